@@ -1,0 +1,42 @@
+#pragma once
+// Text encodings: the seven character sets the viewer reads.
+// Decoding never fails on bad bytes: invalid sequences become replacement characters
+// the way Windows' MultiByteToWideChar makes them (the Windows build is the reference).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/String.h"
+
+using TBytes = std::vector<uint8_t>;
+
+class TEncoding {
+ public:
+  virtual ~TEncoding() = default;
+
+  virtual int CodePage() const = 0;
+  // Decodes bytes; never raises for invalid input.
+  virtual String GetString(const uint8_t* bytes, size_t count) const = 0;
+  String GetString(const TBytes& bytes) const { return GetString(bytes.data(), bytes.size()); }
+  // Encodes text; characters that cannot be encoded get the code page's default character.
+  virtual TBytes GetBytes(StringView text) const = 0;
+  // Encodes without best-fit mapping or default characters; false when some character
+  // cannot be encoded (out is then unspecified).
+  virtual bool TryGetBytesExact(StringView text, TBytes& out) const = 0;
+  // The byte-order mark of the encoding (empty for code-page encodings).
+  virtual TBytes GetPreamble() const { return {}; }
+
+  // Shared instances; never freed by callers.
+  static TEncoding* ASCII();             // code page 20127
+  static TEncoding* UTF8();              // code page 65001
+  static TEncoding* Unicode();           // UTF-16LE, 1200
+  static TEncoding* BigEndianUnicode();  // UTF-16BE, 1201
+  static TEncoding* UTF7();              // 65000
+  // A new encoding object for a code page (932, 20932, 50220, ...), owned by the caller.
+  static std::unique_ptr<TEncoding> GetEncoding(int codePage);
+  static bool IsStandardEncoding(const TEncoding* encoding);
+};
+
+// Strict UTF-8 decoding: an invalid or cut sequence anywhere gives an empty text.
+String DecodeUtf8Strict(const uint8_t* bytes, size_t count);
