@@ -12,4 +12,8 @@ echo "== native tests (AddressSanitizer, UndefinedBehaviorSanitizer)"
 ctest --preset native || rc=1
 echo "== Windows tests under Wine"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset mingw || rc=1
+if [ -x scripts/fuzz.sh ]; then
+  echo "== fuzz targets (short runs, fixed seed)"
+  scripts/fuzz.sh || rc=1
+fi
 exit $rc
