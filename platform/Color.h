@@ -60,6 +60,10 @@ constexpr TColor clGradientInactiveCaption = SysColor(28);
 constexpr TColor clMenuHighlight = SysColor(29);
 constexpr TColor clMenuBar = SysColor(30);
 
+// Functions in place of <windows.h>'s macros of the same names and meaning.
+#undef GetRValue
+#undef GetGValue
+#undef GetBValue
 constexpr uint8_t GetRValue(TColor c) { return static_cast<uint8_t>(c & 0xFF); }
 constexpr uint8_t GetGValue(TColor c) { return static_cast<uint8_t>((c >> 8) & 0xFF); }
 constexpr uint8_t GetBValue(TColor c) { return static_cast<uint8_t>((c >> 16) & 0xFF); }
