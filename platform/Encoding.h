@@ -1,7 +1,8 @@
 #pragma once
-// Text encodings: the seven character sets the viewer reads.
-// Decoding never fails on bad bytes: invalid sequences become replacement characters
-// the way Windows' MultiByteToWideChar makes them (the Windows build is the reference).
+// Text encodings: the seven character sets the viewer reads, plus UTF-7.
+// Decoding never fails on bad bytes: invalid sequences become the replacement characters
+// Windows' MultiByteToWideChar puts there (the Windows build is the reference).
+// Encoding never uses best-fit look-alikes: a character is written as itself or not at all.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,10 +20,10 @@ class TEncoding {
   // Decodes bytes; never raises for invalid input.
   virtual String GetString(const uint8_t* bytes, size_t count) const = 0;
   String GetString(const TBytes& bytes) const { return GetString(bytes.data(), bytes.size()); }
-  // Encodes text; characters that cannot be encoded get the code page's default character.
+  // Encodes text; characters that cannot be encoded become "?" (U+FFFD in UTF-8).
   virtual TBytes GetBytes(StringView text) const = 0;
-  // Encodes without best-fit mapping or default characters; false when some character
-  // cannot be encoded (out is then unspecified).
+  // Encodes without default characters; false when some character cannot be encoded
+  // (out then holds no useful bytes).
   virtual bool TryGetBytesExact(StringView text, TBytes& out) const = 0;
   // The byte-order mark of the encoding (empty for code-page encodings).
   virtual TBytes GetPreamble() const { return {}; }
@@ -33,8 +34,10 @@ class TEncoding {
   static TEncoding* Unicode();           // UTF-16LE, 1200
   static TEncoding* BigEndianUnicode();  // UTF-16BE, 1201
   static TEncoding* UTF7();              // 65000
-  // A new encoding object for a code page (932, 20932, 50220, ...), owned by the caller.
+  // A new encoding object, owned by the caller, for 932, 20932, 50220 or one of the code
+  // pages above. Raises EEncodingError for any other code page.
   static std::unique_ptr<TEncoding> GetEncoding(int codePage);
+  // True for the shared instances above.
   static bool IsStandardEncoding(const TEncoding* encoding);
 };
 
