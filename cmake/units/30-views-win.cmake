@@ -5,3 +5,9 @@ list(APPEND KP_WIN_SOURCES
 list(APPEND KP_WIN_TESTS
   tests/views/QdCachedFileStreamTest.cpp
 )
+list(APPEND KP_WIN_SOURCES
+  QdUnits/views/QdFontCellSize.cpp
+)
+list(APPEND KP_GUI_TESTS
+  tests/views/QdFontCellSizeTest.cpp
+)
