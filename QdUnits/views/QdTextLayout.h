@@ -1,0 +1,113 @@
+#pragma once
+// The display lines of the text view: every source line broken into lines of at most
+// ColumnCount columns by Japanese line-breaking rules, followed by the end-of-file line,
+// and the conversions between character, column and source coordinates.
+//
+// A display line is kept as the place where it starts in its source line (12 bytes); its
+// characters, widths and TQdTextDataItem are made when they are asked for, so a large
+// file costs little beyond its decoded text.
+#include <cstdint>
+#include <vector>
+
+#include "QdUnits/views/QdBinaryTextViewUtils.h"
+#include "QdUnits/views/QdTextSource.h"
+#include "platform/String.h"
+
+// ")" "," "." ">" "]" "}" and 、。，．：；？！’”）〕］｝〉》」』】
+inline constexpr char16_t kQdDefaultHangingChars[] =
+    u"),.>]}\u3001\u3002\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F\uFF01\u2019\u201D\uFF09\u3015\uFF3D\uFF5D\u3009\u300B"
+    u"\u300D\u300F\u3011";
+// "(" "<" "[" "^" "{" and ｢‘“（〔［｛〈《「『【
+inline constexpr char16_t kQdDefaultRunDownChars[] =
+    u"(<[^{\uFF62\u2018\u201C\uFF08\u3014\uFF3B\uFF5B\u3008\u300A\u300C\u300E\u3010";
+
+// Column counts come from settings files; outside these bounds they are brought inside.
+inline constexpr int kQdMinColumnCount = 1;
+inline constexpr int kQdMaxColumnCount = 1000000;
+int ClampColumnCount(int AColumnCount);
+
+// The options that decide where lines break.
+struct TQdTextLayoutOptions {
+  int ColumnCount = 80;
+  String HangingChars = kQdDefaultHangingChars;
+  String RunDownChars = kQdDefaultRunDownChars;
+};
+
+// Columns of one UTF-16 unit at a column of its source line: 2 for wide and ambiguous
+// characters, up to the next multiple of 4 for a tab, else 1 (each surrogate half too).
+int QdUnitWidth(char16_t AChar, uint32_t ASourceColumn);
+
+class TQdTextLayout {
+ public:
+  // The layout reads its characters from ASource, which must outlive it.
+  explicit TQdTextLayout(const TQdTextSource& ASource) : FSource(ASource) {}
+
+  // Breaks every source line anew; without source lines this is the empty view's layout
+  // (one empty display line and no end-of-file line).
+  void Build(const TQdTextLayoutOptions& AOptions);
+  void Clear();
+
+  bool HasText() const { return !FLines.empty(); }
+  // Display lines, the end-of-file line included.
+  int LineCount() const { return HasText() ? static_cast<int>(FLines.size()) + 1 : 1; }
+  // Decimal digits of LineCount, at least 6.
+  int LineNumberDigits() const;
+  bool IsEofLine(int ALine) const { return HasText() && ALine == static_cast<int>(FLines.size()); }
+  TQdCoord FirstCoord() const { return MakeCoord(1, 0); }
+  // The line-break position of the last text line; (1, 0) when empty.
+  TQdCoord LastCoord() const;
+
+  // What display line ALine holds; EListError outside 0..LineCount - 1.
+  StringView LineStr(int ALine) const;
+  bool NeedLineBreakChar(int ALine) const;
+  TQdCoord SrcCoord(int ALine) const;
+  // Entries of the line's CharWidthArray: its characters and the line-break mark.
+  int PositionCount(int ALine) const;
+  TBytes CharWidths(int ALine) const;
+  // The width of position X of line Y (1 outside the line).
+  int CharWidth(const TQdCoord& ACharCoord) const;
+  // Fills LineStr, NeedLineBreakChar, SrcCoord and CharWidthArray; DxArray is emptied.
+  void GetTextDataItem(int ALine, TQdTextDataItem& AItem) const;
+
+  // The width routines of TQdTextDataList, on display line ALine.
+  int GetTotalCharWidth(int ALine) const;
+  int GetColumnIndexOfChar(int x, int ALine) const;
+  int GetCharIndexOfColumn(int AColumn, int ALine, bool& IsLeadPos) const;
+
+  // (the character at column AColumn of line ALine, ALine); X is -1 beyond the line.
+  TQdCoord ColumnLineToCharCoord(int AColumn, int ALine) const;
+  // (1-based index in the source line, source line): 0 on an empty source line, the
+  // line's length + 1 at its line-break mark; Y is -1 on the end-of-file line.
+  TQdCoord CharCoordToSrcCoord(const TQdCoord& ACharCoord) const;
+  // The display position of a source position; (-1, -1) when no display line holds it.
+  TQdCoord SrcCoordToCharCoord(const TQdCoord& ASrcCoord) const;
+  // (0-based column in the whole source line, source line); (X - 1, -1) on the
+  // end-of-file line.
+  TQdCoord CharCoordToSrcColumnLineCoord(const TQdCoord& ACharCoord) const;
+
+  // Steps between positions; they never leave the text lines.
+  TQdCoord GetPriorCharCoord(const TQdCoord& ACharCoord) const;
+  TQdCoord GetNextCharCoord(const TQdCoord& ACharCoord) const;
+  TQdCoord GetNeighborCharCoord(const TQdCoord& ACharCoord, int ADistance) const;
+  // A position on an existing line up to the end-of-file line.
+  bool IsValidCharCoord(const TQdCoord& ACharCoord) const;
+
+ private:
+  struct TDisplayLine {
+    int32_t SrcLine;
+    int32_t SrcIndex;          // 0-based start in the source line
+    uint8_t StartColumnMod4;   // the source column of that start, for tab widths
+    bool LineBreak;            // the last display line of its source line
+  };
+
+  void CheckLine(int ALine) const;
+  // The item of the empty view's line or of the end-of-file line; null for a text line.
+  const TQdTextDataItem* NoSourceItem(int ALine) const;
+  int SegmentLength(size_t AIndex) const;
+  void BreakLine(int32_t ASrcLine, StringView AText, const std::vector<uint8_t>& AWidths,
+                 const TQdTextLayoutOptions& AOptions, int AColumnCount);
+  TQdTextDataList SingleLineList(int ALine) const;
+
+  const TQdTextSource& FSource;
+  std::vector<TDisplayLine> FLines;  // the text's display lines; the end-of-file line follows
+};

@@ -1,0 +1,169 @@
+#include "QdUnits/views/QdTextSource.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool IsShiftJisLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsEucJpLead(uint8_t b) { return b == 0x8E || (b >= 0xA1 && b <= 0xFE); }
+
+// A lead byte of a double-byte code page takes the next byte along whatever it is, so the
+// last byte before `count` that is no lead byte ends a character, and the lead-range bytes
+// after it pair up from there.
+size_t DoubleByteDecodableLength(const uint8_t* bytes, size_t count, bool (*isLead)(uint8_t)) {
+  size_t start = count;
+  while (start > 0 && isLead(bytes[start - 1])) --start;
+  return start + ((count - start) & ~size_t{1});
+}
+
+// The UTF-8 decoder treats a sequence cut off by the end of its input differently from
+// one broken inside it, so a block must not end before the last sequence's full length:
+// such a sequence moves on to the next block, with everything after its lead byte.
+size_t Utf8DecodableLength(const uint8_t* bytes, size_t count) {
+  auto isContinuation = [](uint8_t b) { return (b & 0xC0) == 0x80; };
+  size_t end = count;
+  while (end > 0) {
+    // The last byte before `end` that is no continuation byte, as far back as a sequence reaches.
+    size_t p = end;
+    while (p > 0 && end - p < 4 && isContinuation(bytes[p - 1])) --p;
+    if (p == 0 || isContinuation(bytes[p - 1])) return end;
+    const uint8_t lead = bytes[p - 1];
+    const size_t more = lead >= 0xF0 && lead <= 0xF4 ? 3 : lead >= 0xE0 && lead <= 0xEF ? 2
+                        : lead >= 0xC2 && lead <= 0xDF ? 1 : 0;
+    if (end - p >= more) return end;
+    end = p - 1;
+  }
+  return 0;
+}
+
+// How many of the first `count` bytes decode now exactly as they would within the
+// whole input (none when the following bytes could still change them).
+size_t DecodableLength(TQdCharacterSet charset, const uint8_t* bytes, size_t count) {
+  switch (charset) {
+    case qcsUTF16LE:
+    case qcsUTF16BE: return count & ~size_t{1};
+    case qcsUTF8: return Utf8DecodableLength(bytes, count);
+    case qcsSJIS: return DoubleByteDecodableLength(bytes, count, IsShiftJisLead);
+    case qcsEUCJP: return DoubleByteDecodableLength(bytes, count, IsEucJpLead);
+    case qcsISO2022JP: return 0;  // shift states run through the whole text: decoded at once
+    case qcsASCII:
+    default: return count;
+  }
+}
+
+}  // namespace
+
+void TQdTextSource::Clear() {
+  FText = String();
+  FLineStarts.assign(1, 0);
+}
+
+void TQdTextSource::LoadFromStream(TStream& AStream, TQdCharacterSet ACharacterSet, int32_t AChunkSize) {
+  Clear();
+  try {
+    DecodeStream(AStream, ACharacterSet, std::max(AChunkSize, 1));
+    // The last line ends at the text's end, unless a break ended it there already.
+    if (static_cast<size_t>(FLineStarts.back()) != FText.size()) FLineStarts.push_back(static_cast<int32_t>(FText.size()));
+    TrimCapacity(FText);
+    TrimCapacity(FLineStarts);
+  } catch (...) {
+    Clear();
+    throw;
+  }
+}
+
+void TQdTextSource::DecodeStream(TStream& AStream, TQdCharacterSet ACharacterSet, int32_t AChunkSize) {
+  const TEncodingRef encoding = CharacterSetToEncoding(ACharacterSet);
+  const TBytes preamble = encoding->GetPreamble();
+  const int64_t size = std::max<int64_t>(AStream.Size(), 0);
+  // No unit takes less than one byte (two in UTF-16).
+  const bool twoBytesPerUnit = ACharacterSet == qcsUTF16LE || ACharacterSet == qcsUTF16BE;
+  const int64_t maxUnits = std::min<int64_t>(twoBytesPerUnit ? size / 2 : size, kQdMaxTextLength);
+
+  const size_t chunk = static_cast<size_t>(AChunkSize);
+  std::vector<uint8_t> buffer;
+  if (ACharacterSet == qcsISO2022JP) buffer.reserve(static_cast<size_t>(std::min<int64_t>(size, kQdMaxTextLength)) + chunk);
+  size_t filled = 0;
+  bool markChecked = false;
+  bool reserved = false;
+  bool atEnd = false;
+  AStream.SetPosition(0);
+  while (!atEnd) {
+    if (buffer.size() < filled + chunk) buffer.resize(filled + chunk);
+    const int32_t got = AStream.Read(buffer.data() + filled, AChunkSize);
+    if (got <= 0) atEnd = true;
+    else filled += static_cast<size_t>(got);
+
+    size_t begin = 0;
+    if (!markChecked) {
+      if (filled < preamble.size() && !atEnd) continue;
+      markChecked = true;
+      if (filled >= preamble.size() && std::equal(preamble.begin(), preamble.end(), buffer.begin()))
+        begin = preamble.size();
+    }
+    const size_t usable =
+        atEnd ? filled : begin + DecodableLength(ACharacterSet, buffer.data() + begin, filled - begin);
+    if (usable > begin) {
+      const String decoded = encoding->GetString(buffer.data() + begin, usable - begin);
+      if (decoded.size() > static_cast<size_t>(kQdMaxTextLength) - FText.size())
+        throw EOutOfResources(u"The text is too long to show");
+      if (!reserved) {
+        // Room for the whole text at the first block's units per byte, and an eighth more,
+        // so that the text is seldom moved while it grows.
+        reserved = true;
+        const double unitsPerByte = static_cast<double>(decoded.size()) / static_cast<double>(usable - begin);
+        const double estimate = unitsPerByte * static_cast<double>(size) * 1.125 + 64;
+        FText.reserve(std::max(decoded.size(), static_cast<size_t>(std::min(estimate, static_cast<double>(maxUnits)))));
+      }
+      const size_t from = FText.size();
+      FText += decoded;
+      if (!ScanLines(from)) return;  // the text ends at its first NUL
+    }
+    std::memmove(buffer.data(), buffer.data() + usable, filled - usable);
+    filled -= usable;
+    // Only ISO-2022-JP gathers its bytes; no more of them can fit the longest text.
+    if (filled > static_cast<size_t>(kQdMaxTextLength) * 2) throw EOutOfResources(u"The text is too long to show");
+  }
+}
+
+bool TQdTextSource::ScanLines(size_t AFrom) {
+  const char16_t* text = FText.data();
+  const size_t n = FText.size();
+  size_t i = AFrom;
+  while (i < n) {
+    // Nearly every unit lies above CR: pass over them sixteen at a time.
+    while (i + 16 <= n) {
+      bool control = false;
+      for (size_t k = 0; k < 16; ++k) control |= text[i + k] <= u'\r';
+      if (control) break;
+      i += 16;
+    }
+    for (const size_t stop = std::min(n, i + 16); i < stop; ++i) {
+      const char16_t c = text[i];
+      if (c > u'\r') continue;
+      const auto next = static_cast<int32_t>(i + 1);
+      if (c == u'\n') {
+        // The LF of a CR LF moves the line start the CR recorded.
+        if (i > 0 && text[i - 1] == u'\r') FLineStarts.back() = next;
+        else FLineStarts.push_back(next);
+      } else if (c == u'\r') {
+        FLineStarts.push_back(next);
+      } else if (c == u'\0') {
+        FText.resize(i);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+StringView TQdTextSource::Line(int AIndex) const {
+  if (AIndex < 0 || AIndex >= LineCount()) throw ListIndexError(AIndex);
+  const size_t start = static_cast<size_t>(FLineStarts[static_cast<size_t>(AIndex)]);
+  size_t end = static_cast<size_t>(FLineStarts[static_cast<size_t>(AIndex) + 1]);
+  // A CR inside the span can only be the first half of the closing CR LF.
+  if (end > start && FText[end - 1] == u'\n') --end;
+  if (end > start && FText[end - 1] == u'\r') --end;
+  return StringView(FText).substr(start, end - start);
+}

@@ -1,0 +1,187 @@
+// Loading a 100 MiB text into the text view's model (decoding, splitting into source
+// lines, wrapping into display lines), in Shift_JIS and in UTF-8, next to the plain
+// decoding of the same bytes by the platform decoder. Prints MB/s and the peak memory of
+// the load as a multiple of the file size.
+//
+//   kp_textload_bench          runs both cases, each in a process of its own
+//   kp_textload_bench sjis     one case (also: utf8)
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#endif
+
+#include "QdUnits/views/QdTextViewModel.h"
+
+namespace {
+
+constexpr int64_t kFileSize = int64_t{100} << 20;
+
+struct TMemoryUse {
+  int64_t Current = 0;
+  int64_t Peak = 0;
+};
+
+TMemoryUse MemoryUse() {
+  TMemoryUse use;
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS counters{};
+  if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
+    use.Current = static_cast<int64_t>(counters.WorkingSetSize);
+    use.Peak = static_cast<int64_t>(counters.PeakWorkingSetSize);
+  }
+#else
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) use.Current = std::atoll(line.c_str() + 6) * 1024;
+    if (line.rfind("VmHWM:", 0) == 0) use.Peak = std::atoll(line.c_str() + 6) * 1024;
+  }
+#endif
+  return use;
+}
+
+// A read-only stream over a file, as the viewer reads files: in blocks, from the start.
+class TPlainFileStream : public TStream {
+ public:
+  explicit TPlainFileStream(const std::filesystem::path& path) : FFile(std::fopen(path.string().c_str(), "rb")) {
+    if (!FFile) throw EReadError(u"Cannot open the bench file");
+  }
+  ~TPlainFileStream() override { std::fclose(FFile); }
+  int32_t Read(void* buffer, int32_t count) override {
+    return static_cast<int32_t>(std::fread(buffer, 1, static_cast<size_t>(count), FFile));
+  }
+  int32_t Write(const void*, int32_t) override { return 0; }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
+#ifdef _WIN32
+    _fseeki64(FFile, offset, whence);
+    return _ftelli64(FFile);
+#else
+    fseeko(FFile, offset, whence);
+    return ftello(FFile);
+#endif
+  }
+  void SetSize(int64_t) override {}
+
+ private:
+  std::FILE* FFile;
+};
+
+// Japanese prose with some Latin text, brackets, tabs, links and wide Latin letters; lines
+// from a few columns to about 200, some empty.
+String SampleText(size_t units) {
+  static const char16_t* const kFragments[] = {
+      u"吾輩は猫である。", u"名前はまだ無い。", u"どこで生れたかとんと見当がつかぬ。",
+      u"何でも薄暗いじめじめした所でニャーニャー泣いていた事だけは記憶している。",
+      u"「それは本当ですか」と彼は尋ねた。", u"（注：この行は括弧を含む）", u"ＡＢＣ全角英数字１２３、",
+      u"ｶﾀｶﾅ半角ﾃｷｽﾄ", u"Latin text with some words, numbers 12345 and punctuation. ", u"\t字下げした行",
+      u"参照：http://example.com/path?q=1 ", u"連絡先 someone@example.jp まで。", u"『括弧』【見出し】〈山〉",
+  };
+  std::mt19937 random(12345);
+  String text;
+  text.reserve(units + 512);
+  while (text.size() < units) {
+    const int fragments = static_cast<int>(random() % 9);  // 0 gives an empty line
+    for (int i = 0; i < fragments; ++i) text += kFragments[random() % std::size(kFragments)];
+    text += u"\r\n";
+  }
+  return text;
+}
+
+std::filesystem::path WriteBenchFile(const char* name, TQdCharacterSet charset) {
+  const TBytes block = CharacterSetToEncoding(charset)->GetBytes(SampleText(size_t{3} << 20));
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / (std::string("kp_textload_") + name + ".txt");
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  int64_t written = 0;
+  while (written < kFileSize) {
+    size_t n = block.size();
+    if (written + static_cast<int64_t>(n) > kFileSize) {
+      n = static_cast<size_t>(kFileSize - written);
+      while (n > 0 && block[n - 1] != '\n') --n;  // end on a whole line
+      if (n == 0) break;
+    }
+    out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(n));
+    written += static_cast<int64_t>(n);
+  }
+  return path;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+int RunCase(const char* name, TQdCharacterSet charset) {
+  const std::filesystem::path path = WriteBenchFile(name, charset);
+  const double size = static_cast<double>(std::filesystem::file_size(path));
+  const double mb = size / (1024.0 * 1024.0);
+
+  const TMemoryUse before = MemoryUse();
+  double loadSeconds = 0;
+  double wrapSeconds = 0;
+  int sourceLines = 0;
+  int displayLines = 0;
+  TMemoryUse loaded;
+  {
+    TPlainFileStream stream(path);
+    TQdTextViewModel model;
+    model.SetCharacterSet(charset);
+    const auto start = std::chrono::steady_clock::now();
+    model.LoadFromStream(stream);
+    loadSeconds = Seconds(start);
+    loaded = MemoryUse();
+    sourceLines = model.Source().LineCount();
+    displayLines = model.Layout().LineCount();
+    const auto wrapStart = std::chrono::steady_clock::now();
+    model.SetColumnCount(79);
+    wrapSeconds = Seconds(wrapStart);
+  }
+
+  // The platform decoder alone, on the same bytes in memory.
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  {
+    std::ifstream in(path, std::ios::binary);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  const auto decodeStart = std::chrono::steady_clock::now();
+  const size_t units = CharacterSetToEncoding(charset)->GetString(bytes).size();
+  const double decodeSeconds = Seconds(decodeStart);
+  std::filesystem::remove(path);
+
+  std::printf("%s: %.1f MiB, %d source lines, %d display lines (80 columns), %zu UTF-16 units\n", name, mb, sourceLines,
+              displayLines, units);
+  std::printf("  plain decoding (TEncoding):      %8.1f MB/s\n", mb / decodeSeconds);
+  std::printf("  load (decode, split, wrap):      %8.1f MB/s  = %.2f of plain decoding (goal >= 0.33)\n",
+              mb / loadSeconds, decodeSeconds / loadSeconds);
+  std::printf("  wrapping again (79 columns):     %8.1f MB/s\n", mb / wrapSeconds);
+  std::printf("  memory after load:               %8.2f x file size\n",
+              static_cast<double>(loaded.Current - before.Current) / size);
+  std::printf("  peak memory of the load:         %8.2f x file size (goal < 5; process peak %.2f x)\n",
+              static_cast<double>(loaded.Peak - before.Current) / size, static_cast<double>(loaded.Peak) / size);
+  std::fflush(stdout);
+  return decodeSeconds / loadSeconds >= 1.0 / 3 && static_cast<double>(loaded.Peak - before.Current) / size < 5 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "sjis") == 0) return RunCase("Shift_JIS", qcsSJIS);
+  if (argc > 1 && std::strcmp(argv[1], "utf8") == 0) return RunCase("UTF-8", qcsUTF8);
+  // Each case in a fresh process, so that one's peak does not hide the other's.
+  int failures = 0;
+  for (const char* which : {"sjis", "utf8"}) {
+    const std::string command = std::string("\"") + argv[0] + "\" " + which;
+    failures += std::system(command.c_str()) != 0;
+  }
+  return failures;
+}
