@@ -35,5 +35,7 @@ export WINEPREFIX="$here/.wineprefix"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "setup: creating the Wine prefix"
   WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 || true
+  # Unmanaged windows: hiding or destroying a managed top-level window costs seconds on Xvfb.
+  WINEDEBUG=-all wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
   WINEDEBUG=-all wineserver -w || true
 fi
