@@ -1,0 +1,193 @@
+#include "QdUnits/views/QdBinaryViewSearch.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/Format.h"
+
+namespace {
+
+constexpr char16_t kIdeographicSpace = u'\u3000';
+constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
+
+int HexDigitValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  return -1;
+}
+
+// The search compares whole patterns only where the pattern's first and last bytes both
+// match; with SSE2 it finds those places for 16 starts at once, the rest go one by one.
+#if defined(__SSE2__)
+constexpr ptrdiff_t kBlockStarts = 16;
+
+// The starts p..p+15 whose first and last bytes match, as bits.
+unsigned CandidateStarts(const uint8_t* p, TByteSpan APattern, __m128i AFirst, __m128i ALast) {
+  const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + APattern.size() - 1));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, AFirst), _mm_cmpeq_epi8(tails, ALast))));
+}
+#endif
+
+bool MatchesAt(const uint8_t* p, TByteSpan APattern) {
+  return p[0] == APattern.front() && std::memcmp(p, APattern.data(), APattern.size()) == 0;
+}
+
+// The first start in ABegin..AEnd where the whole pattern lies inside; AEnd when none.
+const uint8_t* FindFirst(const uint8_t* ABegin, const uint8_t* AEnd, TByteSpan APattern) {
+  if (AEnd - ABegin < static_cast<ptrdiff_t>(APattern.size())) return AEnd;
+  const uint8_t* lastStart = AEnd - APattern.size();
+  const uint8_t* p = ABegin;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(static_cast<char>(APattern.front()));
+  const __m128i last = _mm_set1_epi8(static_cast<char>(APattern.back()));
+  for (; lastStart - p >= kBlockStarts - 1; p += kBlockStarts)
+    for (unsigned bits = CandidateStarts(p, APattern, first, last); bits != 0; bits &= bits - 1)
+      if (MatchesAt(p + std::countr_zero(bits), APattern)) return p + std::countr_zero(bits);
+#endif
+  for (; p <= lastStart; ++p)
+    if (MatchesAt(p, APattern)) return p;
+  return AEnd;
+}
+
+// The last such start; AEnd when none.
+const uint8_t* FindLast(const uint8_t* ABegin, const uint8_t* AEnd, TByteSpan APattern) {
+  ptrdiff_t next = (AEnd - ABegin) - static_cast<ptrdiff_t>(APattern.size());  // the next start to test
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(static_cast<char>(APattern.front()));
+  const __m128i last = _mm_set1_epi8(static_cast<char>(APattern.back()));
+  for (; next >= kBlockStarts - 1; next -= kBlockStarts) {
+    const uint8_t* block = ABegin + next - (kBlockStarts - 1);
+    for (unsigned bits = CandidateStarts(block, APattern, first, last); bits != 0;) {
+      const int k = std::bit_width(bits) - 1;
+      if (MatchesAt(block + k, APattern)) return block + k;
+      bits &= ~(1u << k);
+    }
+  }
+#endif
+  for (; next >= 0; --next)
+    if (MatchesAt(ABegin + next, APattern)) return ABegin + next;
+  return AEnd;
+}
+
+// Reads up to ACount bytes at AOffset.
+int32_t ReadAt(TStream& AStream, int64_t AOffset, uint8_t* ABuffer, int32_t ACount) {
+  AStream.Seek(AOffset, TSeekOrigin::soBeginning);
+  return AStream.Read(ABuffer, ACount);
+}
+
+// Where the data ends, knowing that no byte lies at ABefore or beyond: found with one-byte
+// reads, so a stream that lost its tail is not walked through chunk by empty chunk.
+int64_t DataEndBefore(TStream& AStream, int64_t ABefore) {
+  int64_t low = 0;  // bytes lie below low
+  int64_t high = ABefore;
+  while (low < high) {
+    int64_t mid = low + (high - low) / 2;
+    uint8_t byte;
+    if (ReadAt(AStream, mid, &byte, 1) == 1)
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  return low;
+}
+
+// The pattern's length with a chunk must fit one read.
+bool CanSearch(int64_t ASize, TByteSpan APattern) {
+  return !APattern.empty() && static_cast<int64_t>(APattern.size()) <= ASize &&
+         APattern.size() <= static_cast<size_t>(INT32_MAX - kQdSearchChunkSize);
+}
+
+}  // namespace
+
+TBytes ParseHexPattern(StringView AText) {
+  String digits = Trim(AText);
+  std::erase_if(digits, [](char16_t c) { return c == u' ' || c == kIdeographicSpace; });
+  if (digits.size() % 2 != 0) return {};
+  TBytes bytes;
+  bytes.reserve(digits.size() / 2);
+  for (size_t i = 0; i < digits.size(); i += 2) {
+    int high = HexDigitValue(digits[i]);
+    int low = HexDigitValue(digits[i + 1]);
+    if (high < 0 || low < 0) return {};  // not a byte: nothing to search for
+    bytes.push_back(static_cast<uint8_t>(high * 16 + low));
+  }
+  return bytes;
+}
+
+TBytes EncodeTextPattern(StringView AText, TQdCharacterSet ACharacterSet) {
+  if (AText.empty()) return {};
+  const TEncodingRef encoding = CharacterSetToEncoding(ACharacterSet);
+  TBytes bytes;
+  if (!encoding->TryGetBytesExact(AText, bytes)) return {};
+  return bytes;
+}
+
+int64_t SearchForward(TStream& AStream, int64_t ASize, int64_t AStart, TByteSpan APattern) {
+  if (!CanSearch(ASize, APattern)) return -1;
+  const int32_t want = kQdSearchChunkSize + static_cast<int32_t>(APattern.size()) - 1;
+  std::vector<uint8_t> chunk(static_cast<size_t>(want));
+  for (int64_t p = std::max<int64_t>(AStart, 0); p < ASize; p += kQdSearchChunkSize) {
+    int32_t got = ReadAt(AStream, p, chunk.data(), want);
+    const uint8_t* begin = chunk.data();
+    const uint8_t* end = begin + std::max(got, 0);
+    const uint8_t* hit = FindFirst(begin, end, APattern);
+    if (hit != end) return p + (hit - begin);
+    if (got < want) break;  // the data ends in this chunk
+  }
+  return -1;
+}
+
+int64_t SearchBackward(TStream& AStream, int64_t ASize, int64_t AStart, TByteSpan APattern) {
+  if (!CanSearch(ASize, APattern)) return -1;
+  const int32_t overlap = static_cast<int32_t>(APattern.size()) - 1;
+  std::vector<uint8_t> chunk(static_cast<size_t>(kQdSearchChunkSize + overlap));
+  int64_t p = std::min(AStart, ASize);
+  while (p > 0) {
+    const int64_t chunkStart = std::max<int64_t>(p - kQdSearchChunkSize, 0);
+    const int32_t want = static_cast<int32_t>(p - chunkStart) + overlap;
+    int32_t got = std::max(ReadAt(AStream, chunkStart, chunk.data(), want), 0);
+    // A match lies wholly inside the bytes read, so it starts below p.
+    const uint8_t* begin = chunk.data();
+    const uint8_t* end = begin + got;
+    const uint8_t* hit = FindLast(begin, end, APattern);
+    if (hit != end) return chunkStart + (hit - begin);
+    p = got == 0 && chunkStart > 0 ? DataEndBefore(AStream, chunkStart) : chunkStart;
+  }
+  return -1;
+}
+
+String HexCopyText(TStream& AStream, int64_t AFirst, int64_t ALast) {
+  if (AFirst < 0 || ALast < AFirst) return {};
+  const int64_t count = std::min(ALast - AFirst + 1, kQdMaxCopyBytes);
+  String text;
+  // Room for the first line too, so that putting it in front moves the bytes' text in place.
+  text.reserve(static_cast<size_t>(count) * 3 + 64);
+  std::vector<uint8_t> block(65536);
+  int64_t copied = 0;
+  AStream.Seek(AFirst, TSeekOrigin::soBeginning);
+  while (copied < count) {
+    int32_t want = static_cast<int32_t>(std::min<int64_t>(count - copied, static_cast<int64_t>(block.size())));
+    int32_t got = AStream.Read(block.data(), want);
+    for (int32_t i = 0; i < got; ++i) {
+      if (!text.empty()) text.push_back(u' ');
+      text.push_back(kHexDigits[block[i] >> 4]);
+      text.push_back(kHexDigits[block[i] & 0x0F]);
+    }
+    copied += std::max(got, 0);
+    if (got < want) break;  // the data ends earlier than it did
+  }
+  if (copied == 0) return {};
+  text.insert(0, Format(u"$%.2x..%.2x\r\n", {AFirst, AFirst + copied - 1}));
+  text.append(u"\r\n");
+  return text;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The hex view's search and copy over a stream: the bytes a search text stands for, the
+// search itself in 16 KiB chunks (overlapping by the pattern's length less one, so a match
+// across a chunk boundary is found), and the hex text of a range of bytes.
+#include <cstdint>
+
+#include "QdUnits/views/QdBinaryTextViewUtils.h"
+#include "platform/Encoding.h"
+#include "platform/Stream.h"
+#include "platform/String.h"
+
+inline constexpr int32_t kQdSearchChunkSize = 16384;
+// A copy takes at most this many bytes: three characters each must fit in one string.
+inline constexpr int64_t kQdMaxCopyBytes = int64_t(357913841) + 1;
+
+// A hex search text: blanks and ideographic spaces are left out and every two characters
+// make one byte. Empty (nothing to search) when the length is odd or a pair is not two
+// hexadecimal digits.
+TBytes ParseHexPattern(StringView AText);
+
+// A text search: the text in the character set's bytes, without byte-order mark. Empty
+// when some character cannot be written in that set: a look-alike or a "?" would find
+// bytes that are not the text.
+TBytes EncodeTextPattern(StringView AText, TQdCharacterSet ACharacterSet);
+
+// The first match starting at or after AStart, or -1. ASize is the size the data had
+// when it was opened; a stream that now ends earlier simply has no bytes there.
+int64_t SearchForward(TStream& AStream, int64_t ASize, int64_t AStart, TByteSpan APattern);
+// The match with the highest start below AStart, or -1.
+int64_t SearchBackward(TStream& AStream, int64_t ASize, int64_t AStart, TByteSpan APattern);
+
+// The clipboard text of the bytes AFirst..ALast (at most kQdMaxCopyBytes of them): the line
+// "$first..last" in upper-case hex of at least two digits, then the bytes as hex pairs
+// with single blanks between them, each line ending in CR LF. Only what the stream still
+// delivers is copied, and the first line names it; empty when nothing can be read.
+String HexCopyText(TStream& AStream, int64_t AFirst, int64_t ALast);
