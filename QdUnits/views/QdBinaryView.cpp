@@ -117,18 +117,6 @@ void TViewOptions::SetShowVertScrollBar(bool AValue) {
 
 // ---------------------------------------------------------------------------
 
-// Redrawing stays off for a scope, however it ends.
-class TQdBinaryView::TUpdateScope {
- public:
-  explicit TUpdateScope(TQdBinaryView& AView) : FView(AView) { FView.BeginUpdate(); }
-  ~TUpdateScope() { FView.EndUpdate(); }
-  TUpdateScope(const TUpdateScope&) = delete;
-  TUpdateScope& operator=(const TUpdateScope&) = delete;
-
- private:
-  TQdBinaryView& FView;
-};
-
 TQdBinaryView::TQdBinaryView(TComponent* AOwner)
     : TCustomGrid(AOwner), FViewOptions(std::make_unique<TViewOptions>(this)) {
   SetOptions(0);
@@ -185,22 +173,11 @@ void TQdBinaryView::Clear() {
   FocusCell(kQdFirstByteCol, 1, true);
 }
 
-void TQdBinaryView::BeginUpdate() {
-  // A hidden window stays out of it: switching redrawing on again would make it visible.
-  if (FUpdateLock++ == 0 && HandleAllocated() && IsWindowVisible(Handle())) {
-    SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
-    FRedrawOff = true;
-  }
-}
+void TQdBinaryView::BeginUpdate() { FRedrawLock.Begin(*this); }
 
 void TQdBinaryView::EndUpdate() {
-  if (FUpdateLock > 0) --FUpdateLock;
-  if (FUpdateLock > 0) return;
-  if (FRedrawOff) {
-    FRedrawOff = false;
-    if (HandleAllocated()) SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
-  }
-  if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+  if (FRedrawLock.End(*this) && HandleAllocated())
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
 }
 
 void TQdBinaryView::SetCharacterSet(TQdCharacterSet AValue) {

@@ -8,6 +8,7 @@
 
 #include "QdUnits/views/QdBinaryTextViewUtils.h"
 #include "QdUnits/views/QdBinaryViewMath.h"
+#include "platform/RedrawLock.h"
 #include "platform/Bitmap.h"
 #include "platform/Grid.h"
 
@@ -158,7 +159,6 @@ class TQdBinaryView : public TCustomGrid {
 
  private:
   friend class QdBinaryView::TViewOptions;
-  class TUpdateScope;
 
   // Option changes.
   void LayoutChanged();
@@ -195,8 +195,7 @@ class TQdBinaryView : public TCustomGrid {
   template <class Move>
   void SelectWith(Move AMove);
 
-  int FUpdateLock = 0;
-  bool FRedrawOff = false;
+  TRedrawLock FRedrawLock;
   TSize FFontSize{8, 16};
   int FLineTopMargin = 0;
   std::unique_ptr<TBitmap> FCaretBmp;

@@ -171,17 +171,6 @@ void TViewOptions::SetShowLineNumber(bool Value) {
 // ---------------------------------------------------------------------------
 // Creation, loading and update brackets
 
-class TQdTextView::TUpdateScope {
- public:
-  explicit TUpdateScope(TQdTextView& AView) : FView(AView) { FView.BeginUpdate(); }
-  ~TUpdateScope() { FView.EndUpdate(); }
-  TUpdateScope(const TUpdateScope&) = delete;
-  TUpdateScope& operator=(const TUpdateScope&) = delete;
-
- private:
-  TQdTextView& FView;
-};
-
 TQdTextView::TQdTextView(TComponent* AOwner)
     : TCustomControl(AOwner), FViewOptions(std::make_unique<QdTextView::TViewOptions>(*this)) {
   SetControlStyle(csCaptureMouse | csClickEvents | csOpaque | csDoubleClicks);
@@ -243,21 +232,10 @@ void TQdTextView::Clear() {
   LayoutChanged();
 }
 
-void TQdTextView::BeginUpdate() {
-  if (FUpdateLock++ > 0 || !HandleAllocated() || !IsWindowVisible(Handle())) return;
-  SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
-  FRedrawStopped = true;
-}
+void TQdTextView::BeginUpdate() { FRedrawLock.Begin(*this); }
 
 void TQdTextView::EndUpdate() {
-  if (FUpdateLock == 0 || --FUpdateLock > 0) return;
-  if (FRedrawStopped && HandleAllocated()) {
-    SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
-    // Turning redrawing on marks the window visible: one hidden meanwhile stays hidden.
-    if (!Showing()) ShowWindow(Handle(), SW_HIDE);
-  }
-  FRedrawStopped = false;
-  Invalidate();
+  if (FRedrawLock.End(*this)) Invalidate();
 }
 
 // ---------------------------------------------------------------------------
@@ -458,7 +436,7 @@ void TQdTextView::InvalidateLines(int AFirst, int ALast) {
 
 bool TQdTextView::CanScrollPixels() {
   // Inside an update bracket the end repaints everything; a hidden window paints whole.
-  return FUpdateLock == 0 && HandleAllocated() && IsWindowVisible(Handle());
+  return FRedrawLock.Count() == 0 && HandleAllocated() && IsWindowVisible(Handle());
 }
 
 void TQdTextView::PaintPending() {

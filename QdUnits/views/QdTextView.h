@@ -12,6 +12,7 @@
 
 #include "QdUnits/views/QdTextViewMarks.h"
 #include "QdUnits/views/QdTextViewModel.h"
+#include "platform/RedrawLock.h"
 #include "platform/Bitmap.h"
 #include "platform/CustomControl.h"
 
@@ -203,7 +204,6 @@ class TQdTextView : public TCustomControl {
 
  private:
   friend class QdTextView::TViewOptions;
-  class TUpdateScope;
 
   const TQdTextLayout& Layout() const { return FModel.Layout(); }
   TQdTextViewGeometry Geometry() const;
@@ -297,8 +297,7 @@ class TQdTextView : public TCustomControl {
   TQdCoordList FSelectedCoordList;
   TQdCoord FSelStartCoord{-1, -1};
   TQdCoord FPredCoord{-1, -1};
-  int FUpdateLock = 0;
-  bool FRedrawStopped = false;
+  TRedrawLock FRedrawLock;
   bool FUpdatingScrollBars = false;
   int FScrollLines = 3;
   bool FMouseOnMailAddress = false;

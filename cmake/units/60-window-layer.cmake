@@ -21,6 +21,7 @@ list(APPEND KP_WIN_SOURCES
   platform/Timer.cpp
   platform/WinControl.cpp
   platform/WindowHook.cpp
+  platform/RedrawLock.cpp
 )
 list(APPEND KP_GUI_TESTS
   tests/platform/GuiTestEnvironment.cpp
