@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "QdUnits/common/QdDrawMath.h"
 #include "QdUnits/common/QdDrawUtils.h"
 #include "QdUnits/views/QdBinaryViewCaret.h"
 #include "QdUnits/views/QdBinaryViewSearch.h"
@@ -190,12 +191,8 @@ void TQdBinaryView::SetCharacterSet(TQdCharacterSet AValue) {
 // Layout
 
 void TQdBinaryView::MeasureFont() {
-  TBitmap probe(1, 1);
-  probe.Canvas().Font().Assign(Font());
-  GetFontCellSize(probe.Canvas(), FFontSize);
-  FFontSize.cx = std::max(FFontSize.cx, 1);
-  FFontSize.cy = std::max(FFontSize.cy, 1);
-  FLineTopMargin = GetCenterOffset(probe.Canvas(), LineHeightPx());
+  FFontSize = MeasureFontCell(Font());
+  FLineTopMargin = CenterOffset(LineHeightPx(), FFontSize.cy);
 }
 
 void TQdBinaryView::MakeCaretBitmaps() {

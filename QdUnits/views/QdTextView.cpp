@@ -297,11 +297,7 @@ void TQdTextView::LineNumberShowingChanged() {
 }
 
 void TQdTextView::MeasureFont() {
-  TBitmap bitmap(1, 1);
-  bitmap.Canvas().Font().Assign(Font());
-  GetFontCellSize(bitmap.Canvas(), FFontSize);
-  FFontSize.cx = std::max(FFontSize.cx, 1);
-  FFontSize.cy = std::max(FFontSize.cy, 1);
+  FFontSize = MeasureFontCell(Font());
   FLineTopMargin = CenterOffset(LineHeight(), FFontSize.cy);
 }
 
