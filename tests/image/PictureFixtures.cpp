@@ -1,0 +1,418 @@
+#include "tests/image/PictureFixtures.h"
+
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <gif_lib.h>
+#include <openjpeg.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "platform/GdiPlus.h"
+#include "platform/PngImage.h"
+
+namespace fixtures {
+
+TRgb Quadrants(int x, int y, int width, int height) {
+  const bool right = x >= width / 2, bottom = y >= height / 2;
+  if (!bottom) return right ? kGreen : kRed;
+  return right ? kWhite : kBlue;
+}
+
+// ---------------------------------------------------------------------------
+// JPEG
+
+TBytes EncodeJpeg(int width, int height, const TPixelFunction& pixel, TJpegKind kind) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = width;
+  info.image_height = height;
+  switch (kind) {
+    case TJpegKind::Grey:
+      info.input_components = 1;
+      info.in_color_space = JCS_GRAYSCALE;
+      break;
+    case TJpegKind::Cmyk:
+      info.input_components = 4;
+      info.in_color_space = JCS_CMYK;
+      break;
+    default:
+      info.input_components = 3;
+      info.in_color_space = JCS_RGB;
+  }
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 100, TRUE);
+  if (kind == TJpegKind::Progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(static_cast<size_t>(width) * info.input_components);
+  while (info.next_scanline < info.image_height) {
+    const int y = static_cast<int>(info.next_scanline);
+    for (int x = 0; x < width; ++x) {
+      const TRgb c = pixel(x, y);
+      JSAMPLE* p = row.data() + static_cast<size_t>(x) * info.input_components;
+      if (kind == TJpegKind::Grey) {
+        p[0] = c.R;
+      } else if (kind == TJpegKind::Cmyk) {
+        // Adobe's inverted inks: with black at its inverted 255, the bytes are R, G, B.
+        p[0] = c.R;
+        p[1] = c.G;
+        p[2] = c.B;
+        p[3] = 255;
+      } else {
+        p[0] = c.R;
+        p[1] = c.G;
+        p[2] = c.B;
+      }
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  TBytes bytes(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return bytes;
+}
+
+// ---------------------------------------------------------------------------
+// JPEG 2000
+
+namespace {
+
+struct TSink {
+  TBytes Bytes;
+  size_t Position = 0;
+};
+
+OPJ_SIZE_T WriteSink(void* buffer, OPJ_SIZE_T count, void* user) {
+  auto* sink = static_cast<TSink*>(user);
+  if (sink->Bytes.size() < sink->Position + count) sink->Bytes.resize(sink->Position + count);
+  std::memcpy(sink->Bytes.data() + sink->Position, buffer, count);
+  sink->Position += count;
+  return count;
+}
+
+OPJ_OFF_T SkipSink(OPJ_OFF_T count, void* user) {
+  auto* sink = static_cast<TSink*>(user);
+  sink->Position += count;
+  if (sink->Bytes.size() < sink->Position) sink->Bytes.resize(sink->Position);
+  return count;
+}
+
+OPJ_BOOL SeekSink(OPJ_OFF_T position, void* user) {
+  auto* sink = static_cast<TSink*>(user);
+  sink->Position = static_cast<size_t>(position);
+  if (sink->Bytes.size() < sink->Position) sink->Bytes.resize(sink->Position);
+  return OPJ_TRUE;
+}
+
+}  // namespace
+
+TBytes EncodeJp2(int width, int height, const TPixelFunction& pixel, int components, int chromaStep) {
+  opj_cparameters_t parameters;
+  opj_set_default_encoder_parameters(&parameters);
+  parameters.tcp_numlayers = 1;
+  parameters.tcp_rates[0] = 0;  // lossless
+  parameters.cp_disto_alloc = 1;
+  parameters.numresolution = 3;
+
+  std::vector<opj_image_cmptparm_t> parts(components);
+  for (int i = 0; i < components; ++i) {
+    const int step = i == 0 ? 1 : chromaStep;
+    parts[i] = opj_image_cmptparm_t{};
+    parts[i].dx = parts[i].dy = step;
+    parts[i].w = (width + step - 1) / step;
+    parts[i].h = (height + step - 1) / step;
+    parts[i].prec = 8;
+  }
+  opj_image_t* image =
+      opj_image_create(components, parts.data(), components == 1 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB);
+  image->x1 = width;
+  image->y1 = height;
+  for (int i = 0; i < components; ++i) {
+    const opj_image_comp_t& comp = image->comps[i];
+    for (OPJ_UINT32 y = 0; y < comp.h; ++y)
+      for (OPJ_UINT32 x = 0; x < comp.w; ++x) {
+        const TRgb c = pixel(static_cast<int>(x * comp.dx), static_cast<int>(y * comp.dy));
+        const int channel[3] = {c.R, c.G, c.B};
+        comp.data[y * comp.w + x] = channel[i];
+      }
+  }
+
+  opj_codec_t* codec = opj_create_compress(OPJ_CODEC_JP2);
+  TSink sink;
+  opj_stream_t* stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_FALSE);
+  opj_stream_set_user_data(stream, &sink, nullptr);
+  opj_stream_set_write_function(stream, WriteSink);
+  opj_stream_set_skip_function(stream, SkipSink);
+  opj_stream_set_seek_function(stream, SeekSink);
+  const bool ok = opj_setup_encoder(codec, &parameters, image) && opj_start_compress(codec, image, stream) &&
+                  opj_encode(codec, stream) && opj_end_compress(codec, stream);
+  opj_stream_destroy(stream);
+  opj_destroy_codec(codec);
+  opj_image_destroy(image);
+  if (!ok) throw std::runtime_error("OpenJPEG could not encode the fixture");
+  return sink.Bytes;
+}
+
+// ---------------------------------------------------------------------------
+// PNG, GDI+ and BMP
+
+TBytes EncodePng(int width, int height, const TPixelFunction& pixel, const std::function<uint8_t(int, int)>& alpha) {
+  TPngImage png;
+  png.CreateBlank(pctRGBAlpha, 8, width, height);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = png.Scanline(y);
+    uint8_t* alphaRow = png.AlphaScanline(y);
+    for (int x = 0; x < width; ++x) {
+      const TRgb c = pixel(x, y);
+      row[3 * x] = c.B;
+      row[3 * x + 1] = c.G;
+      row[3 * x + 2] = c.R;
+      alphaRow[x] = alpha(x, y);
+    }
+  }
+  TMemoryStream stream;
+  png.SaveToStream(stream);
+  return stream.Bytes();
+}
+
+namespace {
+
+void Fill(TBitmap& bitmap, const TPixelFunction& pixel) {
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    uint8_t* row = bitmap.ScanLine(y);
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      const TRgb c = pixel(x, y);
+      row[3 * x] = c.B;
+      row[3 * x + 1] = c.G;
+      row[3 * x + 2] = c.R;
+    }
+  }
+}
+
+CLSID EncoderOf(const wchar_t* mimeType) {
+  UINT count = 0, size = 0;
+  Gdiplus::DllExports::GdipGetImageEncodersSize(&count, &size);
+  std::vector<uint8_t> buffer(size);
+  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+  Gdiplus::DllExports::GdipGetImageEncoders(count, size, codecs);
+  for (UINT i = 0; i < count; ++i)
+    if (std::wcscmp(codecs[i].MimeType, mimeType) == 0) return codecs[i].Clsid;
+  throw std::runtime_error("no GDI+ encoder for the fixture");
+}
+
+}  // namespace
+
+TBytes EncodeGdiPlus(int width, int height, const TPixelFunction& pixel, const wchar_t* mimeType) {
+  TGdiPlus gdiplus;
+  TBitmap bitmap(width, height, pf24bit);
+  Fill(bitmap, pixel);
+  Gdiplus::GpBitmap* image = nullptr;
+  Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(bitmap.Handle(), nullptr, &image);
+  IStream* stream = nullptr;
+  CreateStreamOnHGlobal(nullptr, TRUE, &stream);
+  const CLSID encoder = EncoderOf(mimeType);
+  const bool ok = Gdiplus::DllExports::GdipSaveImageToStream(image, stream, &encoder, nullptr) == Gdiplus::Ok;
+  Gdiplus::DllExports::GdipDisposeImage(image);
+  TBytes bytes;
+  if (ok) {
+    STATSTG stat{};
+    stream->Stat(&stat, STATFLAG_NONAME);
+    HGLOBAL memory = nullptr;
+    GetHGlobalFromStream(stream, &memory);
+    const auto* data = static_cast<const uint8_t*>(GlobalLock(memory));
+    bytes.assign(data, data + stat.cbSize.QuadPart);
+    GlobalUnlock(memory);
+  }
+  stream->Release();
+  if (!ok) throw std::runtime_error("GDI+ could not encode the fixture");
+  return bytes;
+}
+
+TBytes EncodeBmp(int width, int height, const TPixelFunction& pixel) {
+  TBitmap bitmap(width, height, pf24bit);
+  Fill(bitmap, pixel);
+  TMemoryStream stream;
+  bitmap.SaveToStream(stream);
+  return stream.Bytes();
+}
+
+// ---------------------------------------------------------------------------
+// Metafiles
+
+namespace {
+
+void FillHalves(HDC dc, int width, int height) {
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), blue = CreateSolidBrush(RGB(0, 0, 255));
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+  HGDIOBJ oldBrush = SelectObject(dc, red);
+  Rectangle(dc, 0, 0, width / 2 + 1, height + 1);
+  SelectObject(dc, blue);
+  Rectangle(dc, width / 2, 0, width + 1, height + 1);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(red);
+  DeleteObject(blue);
+}
+
+}  // namespace
+
+TBytes MakeEmf(int width, int height) {
+  HDC screen = GetDC(nullptr);
+  const int mmX = GetDeviceCaps(screen, HORZSIZE), pxX = GetDeviceCaps(screen, HORZRES);
+  const int mmY = GetDeviceCaps(screen, VERTSIZE), pxY = GetDeviceCaps(screen, VERTRES);
+  ReleaseDC(nullptr, screen);
+  RECT frame{0, 0, MulDiv(width, mmX * 100, pxX), MulDiv(height, mmY * 100, pxY)};
+  HDC dc = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+  FillHalves(dc, width, height);
+  HENHMETAFILE emf = CloseEnhMetaFile(dc);
+  TBytes bytes(GetEnhMetaFileBits(emf, 0, nullptr));
+  GetEnhMetaFileBits(emf, static_cast<UINT>(bytes.size()), bytes.data());
+  DeleteEnhMetaFile(emf);
+  return bytes;
+}
+
+TBytes MakePlaceableWmf(int unitsWide, int unitsHigh, int unitsPerInch) {
+  HDC dc = CreateMetaFileW(nullptr);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  SetWindowExtEx(dc, unitsWide, unitsHigh, nullptr);
+  FillHalves(dc, unitsWide, unitsHigh);
+  HMETAFILE wmf = CloseMetaFile(dc);
+  TBytes records(GetMetaFileBitsEx(wmf, 0, nullptr));
+  GetMetaFileBitsEx(wmf, static_cast<UINT>(records.size()), records.data());
+  DeleteMetaFile(wmf);
+
+  TBytes bytes(22 + records.size());
+  std::copy(records.begin(), records.end(), bytes.begin() + 22);
+  auto put16 = [&bytes](size_t at, int v) {
+    bytes[at] = static_cast<uint8_t>(v);
+    bytes[at + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  put16(0, 0xCDD7);
+  put16(2, 0x9AC6);
+  put16(10, unitsWide);
+  put16(12, unitsHigh);
+  put16(14, unitsPerInch);
+  int checksum = 0;
+  for (size_t at = 0; at < 20; at += 2) checksum ^= bytes[at] | (bytes[at + 1] << 8);
+  put16(20, checksum);
+  return bytes;
+}
+
+// ---------------------------------------------------------------------------
+// GIF
+
+namespace {
+
+int WriteGif(GifFileType* gif, const GifByteType* data, int count) {
+  auto* bytes = static_cast<TBytes*>(gif->UserData);
+  bytes->insert(bytes->end(), data, data + count);
+  return count;
+}
+
+struct TMapDeleter {
+  void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+using TMap = std::unique_ptr<ColorMapObject, TMapDeleter>;
+
+TMap MakeMap(const std::vector<TRgb>& palette) {
+  if (palette.empty()) return nullptr;
+  int count = 2;
+  while (count < static_cast<int>(palette.size())) count *= 2;
+  std::vector<GifColorType> colors(count);
+  for (size_t i = 0; i < palette.size(); ++i) colors[i] = GifColorType{palette[i].R, palette[i].G, palette[i].B};
+  return TMap(GifMakeMapObject(count, colors.data()));
+}
+
+}  // namespace
+
+TBytes EncodeGif(int width, int height, const std::vector<TRgb>& globalPalette,
+                 const std::vector<TGifFrameFixture>& frames) {
+  TBytes bytes;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&bytes, WriteGif, &error);
+  EGifSetGifVersion(gif, true);
+  TMap global = MakeMap(globalPalette);
+  EGifPutScreenDesc(gif, width, height, 8, 0, global.get());
+  for (const TGifFrameFixture& frame : frames) {
+    if (frame.ControlExtension) {
+      GraphicsControlBlock control{frame.Disposal, false, frame.Delay, frame.TransparentIndex};
+      GifByteType extension[4];
+      EGifGCBToExtension(&control, extension);
+      EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
+    }
+    TMap local = MakeMap(frame.LocalPalette);
+    EGifPutImageDesc(gif, frame.Left, frame.Top, frame.Width, frame.Height, frame.Interlaced, local.get());
+    std::vector<int> order;
+    if (frame.Interlaced) {
+      const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+      for (int pass = 0; pass < 4; ++pass)
+        for (int y = start[pass]; y < frame.Height; y += step[pass]) order.push_back(y);
+    } else {
+      for (int y = 0; y < frame.Height; ++y) order.push_back(y);
+    }
+    for (int y : order) {
+      std::vector<GifPixelType> row(frame.Indices.begin() + static_cast<size_t>(y) * frame.Width,
+                                    frame.Indices.begin() + static_cast<size_t>(y + 1) * frame.Width);
+      EGifPutLine(gif, row.data(), frame.Width);
+    }
+  }
+  EGifCloseFile(gif, &error);
+  return bytes;
+}
+
+TGifFrameFixture SolidFrame(int left, int top, int width, int height, uint8_t index, int delay, int disposal,
+                         int transparentIndex) {
+  TGifFrameFixture frame;
+  frame.Left = left;
+  frame.Top = top;
+  frame.Width = width;
+  frame.Height = height;
+  frame.Indices.assign(static_cast<size_t>(width) * height, index);
+  frame.Delay = delay;
+  frame.Disposal = disposal;
+  frame.TransparentIndex = transparentIndex;
+  return frame;
+}
+
+// ---------------------------------------------------------------------------
+
+std::unique_ptr<TMemoryStream> StreamOf(const TBytes& bytes) {
+  auto stream = std::make_unique<TMemoryStream>();
+  stream->LoadFromBytes(bytes.data(), bytes.size());
+  stream->SetPosition(0);
+  return stream;
+}
+
+TRgb PixelOf(const TBitmap& bitmap, int x, int y) {
+  const int step = bitmap.PixelFormat() == pf32bit ? 4 : 3;
+  const uint8_t* p = bitmap.ScanLine(y) + static_cast<size_t>(x) * step;
+  return TRgb{p[2], p[1], p[0]};
+}
+
+TRgb ToRgb(TColor color) { return TRgb{GetRValue(color), GetGValue(color), GetBValue(color)}; }
+
+TRgb CanvasPixel(TCanvas& canvas, int x, int y) {
+  TCanvasLock lock(canvas);
+  GdiFlush();
+  return ToRgb(canvas.Pixel(x, y));
+}
+
+bool Near(const TRgb& a, const TRgb& b, int tolerance) {
+  return std::abs(a.R - b.R) <= tolerance && std::abs(a.G - b.G) <= tolerance && std::abs(a.B - b.B) <= tolerance;
+}
+
+}  // namespace fixtures
