@@ -27,6 +27,8 @@ common_sources=(platform/String.cpp platform/Stream.cpp)
 targets=(
   "FuzzImageInfo|QdUnits/image/QdImageViewUtils.cpp|image_seeds"
   "FuzzBrokenImage|QdUnits/image/QdImageViewUtils.cpp|image_seeds"
+  "FuzzCurIco|QdUnits/image/QdCurIcoParser.cpp|image_seeds"
+  "FuzzAni|QdUnits/image/QdAniParser.cpp QdUnits/image/QdCurIcoParser.cpp|-"
 )
 
 # Small real files of every format ImageMagick writes, when it is there.
