@@ -37,10 +37,10 @@ image_seeds() {
   command -v convert >/dev/null 2>&1 || return 0
   local src=$dir/../seed-src.ppm
   convert rose: -resize 12x8! -depth 8 "$src" || return 0
-  local spec
-  for spec in BMP3:a.bmp BMP:b.bmp GIF:c.gif JPEG:d.jpg PNG8:e.png PNG24:f.png PNG64:g.png TIFF:h.tif \
+  local item
+  for item in BMP3:a.bmp BMP:b.bmp GIF:c.gif JPEG:d.jpg PNG8:e.png PNG24:f.png PNG64:g.png TIFF:h.tif \
               ICO:i.ico JP2:j.jp2; do
-    convert "$src" "${spec%%:*}:$dir/${spec#*:}" 2>/dev/null || true
+    convert "$src" "${item%%:*}:$dir/${item#*:}" 2>/dev/null || true
   done
   convert "$src" -interlace Plane "$dir/k.jpg" 2>/dev/null || true
   rm -f "$src"
