@@ -21,7 +21,7 @@ if ! command -v "$CXX" >/dev/null 2>&1; then
 fi
 
 # Sources every target links.
-common_sources=(platform/String.cpp platform/Stream.cpp)
+common_sources=(platform/String.cpp platform/Stream.cpp platform/Encoding.cpp platform/Iso2022Jp.cpp platform/CodePageIconv.cpp)
 
 # One target a line: name (fuzz/<name>.cpp) | its further sources | seed maker or -
 targets=(
@@ -29,6 +29,7 @@ targets=(
   "FuzzBrokenImage|QdUnits/image/QdImageViewUtils.cpp|image_seeds"
   "FuzzCurIco|QdUnits/image/QdCurIcoParser.cpp|image_seeds"
   "FuzzAni|QdUnits/image/QdAniParser.cpp QdUnits/image/QdCurIcoParser.cpp|-"
+  "FuzzMetafileCheck|platform/MetafileCheck.cpp|-"
 )
 
 # Small real files of every format ImageMagick writes, when it is there.
