@@ -328,6 +328,7 @@ TEST(GIFImageTest, ThePainterPaintsEachDueFrameIntoTheBoundCanvas) {
   EXPECT_TRUE(Eventually([&] { return CanvasPixel(target.Canvas(), 4, 2) == kRed; }));
   EXPECT_EQ(gif.CurrentFrame(), 0);
   EXPECT_EQ(changes, 1);  // the painter thread fires no events
+  gif.SetAnimate(false);  // the painter stops before the bitmaps it paints go
 }
 
 TEST(GIFImageTest, TheSpeedScalesTheDelaysAndZeroHoldsTheFrame) {
@@ -352,6 +353,7 @@ TEST(GIFImageTest, TheSpeedScalesTheDelaysAndZeroHoldsTheFrame) {
   EXPECT_EQ(gif.CurrentFrame(), 1);
   clock->Advance(1);
   EXPECT_TRUE(Eventually([&] { return gif.CurrentFrame() == 2; }));
+  gif.SetAnimate(false);  // the painter stops before the bitmaps it paints go
 }
 
 TEST(GIFImageTest, AnimateOffStopsThePainterAndKeepsTheFrame) {
@@ -391,6 +393,7 @@ TEST(GIFImageTest, TransparentAnimationsRepaintOverWhatLayUnderThem) {
   clock->Advance(100);
   EXPECT_TRUE(Eventually([&] { return CanvasPixel(target.Canvas(), 1, 0) == kBlue; }));
   EXPECT_EQ(CanvasPixel(target.Canvas(), 0, 0), (TRgb{255, 255, 0}));
+  gif.SetAnimate(false);  // the painter stops before the bitmaps it paints go
 }
 
 TEST(GIFImageTest, ADetachedCanvasIsNoLongerPaintedAndMayGo) {
@@ -409,6 +412,7 @@ TEST(GIFImageTest, ADetachedCanvasIsNoLongerPaintedAndMayGo) {
   next.Canvas().Draw(0, 0, gif);
   clock->Advance(200);
   EXPECT_TRUE(Eventually([&] { return CanvasPixel(next.Canvas(), 1, 1) == kBlue; }));
+  gif.SetAnimate(false);  // the painter stops before the bitmaps it paints go
 }
 
 TEST(GIFImageTest, ThePictureDiesWhileItsPainterWaitsForALockedCanvas) {
@@ -435,6 +439,7 @@ TEST(GIFImageTest, RunsOnTheSystemClock) {
   TBitmap target(1, 1, pf24bit);
   target.Canvas().Draw(0, 0, gif);
   EXPECT_TRUE(Eventually([&] { return CanvasPixel(target.Canvas(), 0, 0) == kGreen; }));
+  gif.SetAnimate(false);  // the painter stops before the bitmaps it paints go
 }
 
 TEST(GIFImageTest, ALoadThatFailsLeavesThePictureEmpty) {
