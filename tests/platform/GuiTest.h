@@ -23,6 +23,10 @@ LRESULT SendMouse(TWinControl& control, UINT msg, int x, int y, WPARAM keys = 0)
 // Posts a key's down and up (with a character for printable keys) to the focused window
 // and lets the message loop handle them, as typing does.
 void TypeKey(WORD key, TShiftState shift = 0);
+// Sends a key straight to a control's window with the modifiers set in the keyboard
+// state (Alt makes it a system key); with release false it stays held, so the next press
+// of the same key is a repeat.
+void SendKey(TWinControl& control, WORD key, TShiftState shift = 0, bool release = true);
 
 class GuiTest : public ::testing::Test {
  protected:

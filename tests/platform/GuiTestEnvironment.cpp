@@ -39,6 +39,21 @@ LRESULT SendMouse(TWinControl& control, UINT msg, int x, int y, WPARAM keys) {
   return SendMessageW(control.Handle(), msg, keys, PointToLParam({x, y}));
 }
 
+void SendKey(TWinControl& control, WORD key, TShiftState shift, bool release) {
+  BYTE state[256];
+  GetKeyboardState(state);
+  BYTE saved[256];
+  std::copy(std::begin(state), std::end(state), saved);
+  state[VK_SHIFT] = (shift & ssShift) ? 0x80 : 0;
+  state[VK_CONTROL] = (shift & ssCtrl) ? 0x80 : 0;
+  SetKeyboardState(state);
+  const bool alt = shift & ssAlt;
+  const LPARAM context = alt ? LPARAM(1) << 29 : 0;
+  SendMessageW(control.Handle(), alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, 1 | context);
+  if (release) SendMessageW(control.Handle(), alt ? WM_SYSKEYUP : WM_KEYUP, key, LPARAM(0xC0000001) | context);
+  SetKeyboardState(saved);
+}
+
 void TypeKey(WORD key, TShiftState shift) {
   HWND focus = GetFocus();
   BYTE state[256] = {};

@@ -56,16 +56,7 @@ TBytes Counting(size_t size) {
 
 // A key as the view gets it; with release false it stays held.
 void Key(TQdBinaryView& view, WORD vk, TShiftState shift = 0, bool release = true) {
-  BYTE state[256];
-  GetKeyboardState(state);
-  BYTE saved[256];
-  std::copy(std::begin(state), std::end(state), saved);
-  state[VK_SHIFT] = (shift & ssShift) ? 0x80 : 0;
-  state[VK_CONTROL] = (shift & ssCtrl) ? 0x80 : 0;
-  SetKeyboardState(state);
-  SendMessageW(view.Handle(), WM_KEYDOWN, vk, 1);
-  if (release) SendMessageW(view.Handle(), WM_KEYUP, vk, LPARAM(0xC0000001));
-  SetKeyboardState(saved);
+  SendKey(view, vk, shift, release);
 }
 
 TPoint Center(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }

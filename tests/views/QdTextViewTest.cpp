@@ -33,19 +33,7 @@ String NumberedLines(int count) {
 // A key as the view gets it; with release false it stays held, so the next press of the
 // same key is a repeat.
 void Key(TQdTextView& view, WORD vk, TShiftState shift = 0, bool release = true) {
-  BYTE state[256];
-  GetKeyboardState(state);
-  BYTE saved[256];
-  std::copy(std::begin(state), std::end(state), saved);
-  state[VK_SHIFT] = (shift & ssShift) ? 0x80 : 0;
-  state[VK_CONTROL] = (shift & ssCtrl) ? 0x80 : 0;
-  SetKeyboardState(state);
-  // With Alt a key comes as a system key with the context bit set.
-  const bool alt = shift & ssAlt;
-  const LPARAM context = alt ? LPARAM(1) << 29 : 0;
-  SendMessageW(view.Handle(), alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 1 | context);
-  if (release) SendMessageW(view.Handle(), alt ? WM_SYSKEYUP : WM_KEYUP, vk, LPARAM(0xC0000001) | context);
-  SetKeyboardState(saved);
+  SendKey(view, vk, shift, release);
 }
 
 void Keys(TQdTextView& view, std::initializer_list<WORD> keys, TShiftState shift = 0) {
