@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "QdUnits/views/QdCachedFileStream.h"
-#include "platform/Win32Str.h"
+#include "platform/base/Win32Str.h"
 
 namespace {
 

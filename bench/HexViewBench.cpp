@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "QdUnits/views/QdBinaryView.h"
-#include "platform/Application.h"
-#include "platform/Forms.h"
-#include "platform/Win32Str.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Forms.h"
+#include "platform/base/Win32Str.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "QdUnits/views/QdTextView.h"
-#include "platform/Application.h"
-#include "platform/Bitmap.h"
-#include "platform/Forms.h"
+#include "platform/ui/Application.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

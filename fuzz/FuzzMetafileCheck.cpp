@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/MetafileCheck.h"
+#include "platform/pictures/MetafileCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::span<const uint8_t> data(Data, Size);

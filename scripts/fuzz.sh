@@ -21,15 +21,15 @@ if ! command -v "$CXX" >/dev/null 2>&1; then
 fi
 
 # Sources every target links.
-common_sources=(platform/String.cpp platform/Stream.cpp platform/Encoding.cpp platform/Iso2022Jp.cpp platform/CodePageIconv.cpp)
+common_sources=(platform/base/String.cpp platform/base/Stream.cpp platform/base/Encoding.cpp platform/base/Iso2022Jp.cpp platform/base/CodePageIconv.cpp)
 
 # One target a line: name (fuzz/<name>.cpp) | its further sources | seed maker or -
 targets=(
-  "FuzzImageInfo|QdUnits/image/QdImageViewUtils.cpp|image_seeds"
-  "FuzzBrokenImage|QdUnits/image/QdImageViewUtils.cpp|image_seeds"
+  "FuzzImageInfo|platform/pictures/ImageHeaders.cpp QdUnits/image/QdImageViewUtils.cpp|image_seeds"
+  "FuzzBrokenImage|platform/pictures/ImageHeaders.cpp QdUnits/image/QdImageViewUtils.cpp|image_seeds"
   "FuzzCurIco|QdUnits/image/QdCurIcoParser.cpp|image_seeds"
   "FuzzAni|QdUnits/image/QdAniParser.cpp QdUnits/image/QdCurIcoParser.cpp|-"
-  "FuzzMetafileCheck|platform/MetafileCheck.cpp|-"
+  "FuzzMetafileCheck|platform/pictures/MetafileCheck.cpp|-"
 )
 
 # Small real files of every format ImageMagick writes, when it is there.

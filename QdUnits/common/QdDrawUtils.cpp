@@ -1,7 +1,7 @@
 #include "QdUnits/common/QdDrawUtils.h"
 
-#include "platform/Bitmap.h"
-#include "platform/PngImage.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/PngImage.h"
 
 namespace {
 

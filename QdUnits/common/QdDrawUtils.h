@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "platform/ColorMath.h"
-#include "platform/GdiPlus.h"
-#include "platform/Graphics.h"
+#include "platform/graphics/ColorMath.h"
+#include "platform/graphics/GdiPlus.h"
+#include "platform/graphics/Graphics.h"
 #include "QdUnits/common/QdDrawMath.h"
 #include "QdUnits/common/QdTextFit.h"
 

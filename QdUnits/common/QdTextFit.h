@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Exception.h"
-#include "platform/String.h"
+#include "platform/base/Exception.h"
+#include "platform/base/String.h"
 
 KP_DECLARE_EXCEPTION(ERangeError, Exception)
 

@@ -1,8 +1,8 @@
 #include "QdUnits/controls/QdHintWindow.h"
 
-#include "platform/Application.h"
-#include "platform/Screen.h"
-#include "platform/SystemInfo.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SystemInfo.h"
 
 namespace {
 

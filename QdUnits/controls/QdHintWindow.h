@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "platform/Component.h"
-#include "platform/Hints.h"
+#include "platform/ui/Component.h"
+#include "platform/ui/Hints.h"
 
 class TQdHintWindowSetter : public TComponent {
  public:

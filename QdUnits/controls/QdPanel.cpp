@@ -1,6 +1,6 @@
 #include "QdUnits/controls/QdPanel.h"
 
-#include "platform/SystemInfo.h"
+#include "platform/ui/SystemInfo.h"
 #include "QdUnits/common/QdDrawUtils.h"
 
 namespace QdPanel {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/CustomControl.h"
+#include "platform/ui/CustomControl.h"
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TVerticalAlignment { taAlignTop, taAlignBottom, taVerticalCenter };

@@ -2,8 +2,8 @@
 
 #include <vsstyle.h>
 
-#include "platform/Menus.h"
-#include "platform/SystemInfo.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/SystemInfo.h"
 #include "QdUnits/common/QdDrawUtils.h"
 
 void MakeDisabledGlyph(const TPngImage& ASource, TPngImage& ATarget) {

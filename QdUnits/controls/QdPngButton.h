@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "platform/Actions.h"
-#include "platform/CustomControl.h"
-#include "platform/PngImage.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/CustomControl.h"
+#include "platform/graphics/PngImage.h"
 #include "QdUnits/controls/QdPngButtonLayout.h"
 
 class TPopupMenu;

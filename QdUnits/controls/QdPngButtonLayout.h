@@ -1,7 +1,7 @@
 #pragma once
 // The arithmetic of the PNG button: where its glyph, caption and drop-down arrow go, and
 // the screen point at which its drop-down menu opens.
-#include "platform/Geometry.h"
+#include "platform/base/Geometry.h"
 
 enum TQdPngButtonStyle {
   pbsFlat,       // a frame only while hot or pressed

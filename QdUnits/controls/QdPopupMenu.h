@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Geometry.h"
-#include "platform/Menus.h"
+#include "platform/base/Geometry.h"
+#include "platform/ui/Menus.h"
 
 class TQdPopupMenu;
 

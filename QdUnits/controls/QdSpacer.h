@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/CustomControl.h"
+#include "platform/ui/CustomControl.h"
 
 enum TLineShape { lsNone, lsSingle, lsDouble };
 enum TLineDirection { ldHorizontal, ldVertical };

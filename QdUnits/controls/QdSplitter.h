@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Bitmap.h"
-#include "platform/CustomControl.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/ui/CustomControl.h"
 
 // rsUpdate: the neighbour is resized live while dragging; rsNone: when the drag ends.
 enum TResizeStyle { rsNone, rsUpdate };

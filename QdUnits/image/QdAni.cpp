@@ -5,7 +5,7 @@
 #include "QdUnits/image/QdAniParser.h"
 #include "QdUnits/image/QdBitmapOps.h"
 #include "QdUnits/image/QdCurIcoParser.h"
-#include "platform/PictureRegistry.h"
+#include "platform/pictures/PictureRegistry.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "QdUnits/image/QdIconList.h"
-#include "platform/Graphics.h"
-#include "platform/Stream.h"
-#include "platform/Timer.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/base/Stream.h"
+#include "platform/ui/Timer.h"
 
 class TQdAni : public TGraphic {
  public:

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "QdUnits/common/QdDrawUtils.h"
-#include "platform/GdiPlus.h"
-#include "platform/GifImage.h"
+#include "platform/graphics/GdiPlus.h"
+#include "platform/pictures/GifImage.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // reduction, bilinear enlargement, quarter turns, inversion, and the conversions between
 // icons and PNG images that the two icon picture classes use.
 #include "QdUnits/image/QdIconList.h"
-#include "platform/Bitmap.h"
-#include "platform/PngImage.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/PngImage.h"
 
 // True when any alpha byte of a 32-bit bitmap is below 255 (false for other formats).
 bool HasTranslucentPixel(const TBitmap& ABitmap);

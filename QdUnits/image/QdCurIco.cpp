@@ -4,8 +4,8 @@
 
 #include "QdUnits/image/QdBitmapOps.h"
 #include "QdUnits/image/QdCurIcoParser.h"
-#include "platform/PictureRegistry.h"
-#include "platform/PngImage.h"
+#include "platform/pictures/PictureRegistry.h"
+#include "platform/graphics/PngImage.h"
 
 namespace {
 

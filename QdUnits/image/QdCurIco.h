@@ -2,8 +2,8 @@
 // The picture class of cursor and icon files: every directory entry becomes an icon of
 // its own, and one of them is shown.
 #include "QdUnits/image/QdIconList.h"
-#include "platform/Graphics.h"
-#include "platform/Stream.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/base/Stream.h"
 
 class TQdCurIco : public TGraphic {
  public:

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "QdUnits/image/QdCurIcoParser.h"
-#include "platform/Stream.h"
+#include "platform/base/Stream.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/Graphics.h"
-#include "platform/ObjectList.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/base/ObjectList.h"
 
 struct TIconDeleter {
   void operator()(HICON icon) const { DestroyIcon(icon); }

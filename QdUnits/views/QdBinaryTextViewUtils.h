@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "QdUnits/views/EastAsianWidthTable.h"
-#include "platform/Encoding.h"
-#include "platform/ObjectList.h"
-#include "platform/Stream.h"
-#include "platform/String.h"
+#include "platform/base/Encoding.h"
+#include "platform/base/ObjectList.h"
+#include "platform/base/Stream.h"
+#include "platform/base/String.h"
 
 using TByteSpan = std::span<const uint8_t>;
 

@@ -9,8 +9,8 @@
 #include "QdUnits/views/QdBinaryViewSearch.h"
 #include "QdUnits/views/QdCachedFileStream.h"
 #include "QdUnits/views/QdFontCellSize.h"
-#include "platform/Clipboard.h"
-#include "platform/FileMode.h"
+#include "platform/graphics/Clipboard.h"
+#include "platform/base/FileMode.h"
 
 namespace {
 

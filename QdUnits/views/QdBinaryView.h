@@ -8,9 +8,9 @@
 
 #include "QdUnits/views/QdBinaryTextViewUtils.h"
 #include "QdUnits/views/QdBinaryViewMath.h"
-#include "platform/RedrawLock.h"
-#include "platform/Bitmap.h"
-#include "platform/Grid.h"
+#include "platform/ui/RedrawLock.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/ui/Grid.h"
 
 class TQdCachedFileStream;
 class TQdCaretMover;

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/String.h"
+#include "platform/base/String.h"
 
 inline constexpr int kQdRowBytes = 16;
 // The grid's columns: the address, the 16 bytes, a spacer and the character column.

@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/Format.h"
+#include "platform/base/Format.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "QdUnits/views/QdBinaryTextViewUtils.h"
-#include "platform/Encoding.h"
-#include "platform/Stream.h"
-#include "platform/String.h"
+#include "platform/base/Encoding.h"
+#include "platform/base/Stream.h"
+#include "platform/base/String.h"
 
 inline constexpr int32_t kQdSearchChunkSize = 16384;
 // A copy takes at most this many bytes: three characters each must fit in one string.

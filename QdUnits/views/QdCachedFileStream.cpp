@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/Format.h"
-#include "platform/Win32Str.h"
+#include "platform/base/Format.h"
+#include "platform/base/Win32Str.h"
 
 namespace {
 

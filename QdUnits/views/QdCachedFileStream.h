@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Exception.h"
-#include "platform/FileMode.h"
-#include "platform/Stream.h"
-#include "platform/String.h"
+#include "platform/base/Exception.h"
+#include "platform/base/FileMode.h"
+#include "platform/base/Stream.h"
+#include "platform/base/String.h"
 
 KP_DECLARE_EXCEPTION(EQdCachedFileStreamError, Exception)
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/Bitmap.h"
-#include "platform/Graphics.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Graphics.h"
 
 void GetFontCellSize(TCanvas& ACanvas, TSize& ASize) {
   TEXTMETRICW tm = ACanvas.TextMetrics();

@@ -1,6 +1,6 @@
 #pragma once
 // The character cell both document views lay their text out on.
-#include "platform/Geometry.h"
+#include "platform/base/Geometry.h"
 
 class TCanvas;
 

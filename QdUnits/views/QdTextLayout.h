@@ -11,7 +11,7 @@
 
 #include "QdUnits/views/QdBinaryTextViewUtils.h"
 #include "QdUnits/views/QdTextSource.h"
-#include "platform/String.h"
+#include "platform/base/String.h"
 
 // ")" "," "." ">" "]" "}" and 、。，．：；？！’”）〕］｝〉》」』】
 inline constexpr char16_t kQdDefaultHangingChars[] =

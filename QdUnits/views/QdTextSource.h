@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "QdUnits/views/QdBinaryTextViewUtils.h"
-#include "platform/Stream.h"
-#include "platform/String.h"
+#include "platform/base/Stream.h"
+#include "platform/base/String.h"
 
 // The longest text held, in UTF-16 units; every position fits a 32-bit coordinate.
 inline constexpr int32_t kQdMaxTextLength = INT32_MAX - 16;

@@ -8,7 +8,7 @@
 #include "QdUnits/common/QdDrawMath.h"
 #include "QdUnits/views/QdFontCellSize.h"
 #include "QdUnits/views/QdTextViewPainter.h"
-#include "platform/Clipboard.h"
+#include "platform/graphics/Clipboard.h"
 
 namespace {
 

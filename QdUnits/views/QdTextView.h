@@ -12,9 +12,9 @@
 
 #include "QdUnits/views/QdTextViewMarks.h"
 #include "QdUnits/views/QdTextViewModel.h"
-#include "platform/RedrawLock.h"
-#include "platform/Bitmap.h"
-#include "platform/CustomControl.h"
+#include "platform/ui/RedrawLock.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/ui/CustomControl.h"
 
 class TQdTextView;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "QdUnits/views/QdBinaryTextViewUtils.h"
-#include "platform/Geometry.h"
+#include "platform/base/Geometry.h"
 
 struct TQdLayoutInfo {
   int32_t VisibleColumnCount = 0;        // whole columns in the visible width, at most ColumnCount

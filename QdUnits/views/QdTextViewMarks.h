@@ -2,8 +2,8 @@
 // The images the text view copies over line breaks, tabs and half- and full-width spaces:
 // an arrow down, an arrow right and a box, each on the normal and on the selection
 // background.
-#include "platform/Bitmap.h"
-#include "platform/Color.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Color.h"
 
 enum TQdMarkKind { mkLineBreak, mkTab, mkHalfSpace, mkFullSpace };
 

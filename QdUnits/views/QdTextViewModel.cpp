@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/RegExpr.h"
+#include "platform/base/RegExpr.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "QdUnits/views/QdTextLayout.h"
 #include "QdUnits/views/QdTextSource.h"
 #include "QdUnits/views/QdTextViewGeometry.h"
-#include "platform/Stream.h"
-#include "platform/String.h"
+#include "platform/base/Stream.h"
+#include "platform/base/String.h"
 
 inline constexpr char16_t kQdDefaultQuoteChars[] = u"|>";
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "QdUnits/views/QdTextView.h"
-#include "platform/Format.h"
+#include "platform/base/Format.h"
 
 namespace {
 

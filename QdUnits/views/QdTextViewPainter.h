@@ -6,7 +6,7 @@
 // the view reads until the next painting.
 #include "QdUnits/views/QdTextViewMarks.h"
 #include "QdUnits/views/QdTextViewModel.h"
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 namespace QdTextView {
 class TViewOptions;

@@ -20,5 +20,5 @@ if(KP_WINDOWS)
   set_property(TARGET kp::openjp2 PROPERTY INTERFACE_COMPILE_DEFINITIONS OPJ_STATIC)
 
   list(APPEND KP_WIN_DEP_LIBS kp::png kp::gif kp::jpeg kp::openjp2)
-  list(APPEND KP_WIN_TESTS tests/platform/DepsTest.cpp)
+  list(APPEND KP_WIN_TESTS tests/platform/pictures/DepsTest.cpp)
 endif()

@@ -1,8 +1,8 @@
 # platform/: strings, formatting, exceptions, streams, encodings (portable)
 list(APPEND KP_CORE_SOURCES
-  platform/String.cpp
-  platform/Stream.cpp
+  platform/base/String.cpp
+  platform/base/Stream.cpp
 )
 list(APPEND KP_CORE_TESTS
-  tests/platform/StreamTest.cpp
+  tests/platform/base/StreamTest.cpp
 )

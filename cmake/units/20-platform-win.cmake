@@ -1,4 +1,4 @@
 # platform/: Windows-only pieces
 list(APPEND KP_WIN_SOURCES
-  platform/Win32Str.cpp
+  platform/base/Win32Str.cpp
 )

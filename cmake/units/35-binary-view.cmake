@@ -10,10 +10,10 @@ list(APPEND KP_CORE_TESTS
   tests/views/QdBinaryViewSearchTest.cpp
 )
 list(APPEND KP_WIN_SOURCES
-  platform/Grid.cpp
+  platform/ui/Grid.cpp
   QdUnits/views/QdBinaryView.cpp
 )
 list(APPEND KP_GUI_TESTS
-  tests/platform/GridTest.cpp
+  tests/platform/ui/GridTest.cpp
   tests/views/QdBinaryViewTest.cpp
 )

@@ -1,10 +1,11 @@
 # QdUnits/image/: portable core of the image view (format recognition, header
 # readers, broken-image pre-check)
 list(APPEND KP_CORE_SOURCES
+  platform/pictures/ImageHeaders.cpp
   QdUnits/image/QdImageViewUtils.cpp
 )
 list(APPEND KP_CORE_TESTS
-  tests/image/QdImageViewUtilsTest.cpp
+  tests/platform/pictures/ImageHeadersTest.cpp
   tests/image/BrokenImageTest.cpp
 )
 

@@ -2,26 +2,26 @@
 # EMF and WMF) and their registry. The metafile record checks read file content and
 # are portable.
 list(APPEND KP_CORE_SOURCES
-  platform/MetafileCheck.cpp
+  platform/pictures/MetafileCheck.cpp
 )
 list(APPEND KP_CORE_TESTS
   tests/image/MetafileCheckTest.cpp
 )
 list(APPEND KP_WIN_SOURCES
-  platform/PictureData.cpp
-  platform/RasterImage.cpp
-  platform/JpegImage.cpp
-  platform/Jp2Image.cpp
-  platform/GdiPlusImage.cpp
-  platform/Metafile.cpp
-  platform/GifDecoder.cpp
-  platform/GifCompositor.cpp
-  platform/AnimationClock.cpp
-  platform/GifTimeline.cpp
-  platform/GifPainter.cpp
-  platform/GifImage.cpp
-  platform/PictureRegistry.cpp
-  platform/Picture.cpp
+  platform/pictures/PictureData.cpp
+  platform/pictures/RasterImage.cpp
+  platform/pictures/JpegImage.cpp
+  platform/pictures/Jp2Image.cpp
+  platform/pictures/GdiPlusImage.cpp
+  platform/pictures/Metafile.cpp
+  platform/pictures/GifDecoder.cpp
+  platform/pictures/GifCompositor.cpp
+  platform/base/AnimationClock.cpp
+  platform/pictures/GifTimeline.cpp
+  platform/pictures/GifPainter.cpp
+  platform/pictures/GifImage.cpp
+  platform/pictures/PictureRegistry.cpp
+  platform/pictures/Picture.cpp
 )
 list(APPEND KP_GUI_TESTS
   tests/image/PictureClassesTest.cpp

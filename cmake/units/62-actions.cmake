@@ -1,15 +1,15 @@
 # platform/: shortcut keys (portable), actions and menus built from them (Windows)
 list(APPEND KP_CORE_SOURCES
-  platform/ShortCut.cpp
+  platform/ui/ShortCut.cpp
 )
 list(APPEND KP_CORE_TESTS
-  tests/platform/ShortCutTest.cpp
+  tests/platform/ui/ShortCutTest.cpp
 )
 list(APPEND KP_WIN_SOURCES
-  platform/Actions.cpp
-  platform/Menus.cpp
+  platform/ui/Actions.cpp
+  platform/ui/Menus.cpp
 )
 list(APPEND KP_GUI_TESTS
-  tests/platform/ActionsTest.cpp
-  tests/platform/MenusTest.cpp
+  tests/platform/ui/ActionsTest.cpp
+  tests/platform/ui/MenusTest.cpp
 )

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/Bitmap.h"
-#include "platform/PngImage.h"
-#include "platform/Stream.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/PngImage.h"
+#include "platform/base/Stream.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Application.h"
-#include "platform/Forms.h"
-#include "platform/Menus.h"
-#include "platform/PngImage.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/graphics/PngImage.h"
 #include "QdUnits/controls/QdHintWindow.h"
 #include "QdUnits/controls/QdPanel.h"
 #include "QdUnits/controls/QdPngButton.h"

@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Bitmap.h"
-#include "platform/Controls.h"
-#include "platform/PngImage.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/ui/Controls.h"
+#include "platform/graphics/PngImage.h"
 
 // A square-cornered glyph of one colour and one alpha value (palette and RGB images
 // ignore the alpha).

@@ -1,9 +1,9 @@
 #include "QdUnits/controls/QdHintWindow.h"
 
-#include "platform/Application.h"
-#include "platform/SystemInfo.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/SystemInfo.h"
 #include "tests/controls/ControlsTestSupport.h"
-#include "tests/platform/GuiTest.h"
+#include "tests/platform/ui/GuiTest.h"
 
 namespace {
 

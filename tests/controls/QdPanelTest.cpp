@@ -5,7 +5,7 @@
 
 #include "QdUnits/common/QdDrawUtils.h"
 #include "tests/controls/ControlsTestSupport.h"
-#include "tests/platform/GuiTest.h"
+#include "tests/platform/ui/GuiTest.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/Menus.h"
-#include "platform/SystemInfo.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/SystemInfo.h"
 #include "tests/controls/ControlsTestSupport.h"
-#include "tests/platform/GuiTest.h"
+#include "tests/platform/ui/GuiTest.h"
 
 namespace {
 

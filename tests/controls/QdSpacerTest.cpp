@@ -1,7 +1,7 @@
 #include "QdUnits/controls/QdSpacer.h"
 
 #include "tests/controls/ControlsTestSupport.h"
-#include "tests/platform/GuiTest.h"
+#include "tests/platform/ui/GuiTest.h"
 
 namespace {
 

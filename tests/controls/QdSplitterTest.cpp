@@ -4,7 +4,7 @@
 
 #include "QdUnits/controls/QdPanel.h"
 #include "tests/controls/ControlsTestSupport.h"
-#include "tests/platform/GuiTest.h"
+#include "tests/platform/ui/GuiTest.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/AnimationClock.h"
-#include "platform/Bitmap.h"
-#include "platform/GifCompositor.h"
-#include "platform/GifDecoder.h"
-#include "platform/GifImage.h"
-#include "platform/GifTimeline.h"
+#include "platform/base/AnimationClock.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/pictures/GifCompositor.h"
+#include "platform/pictures/GifDecoder.h"
+#include "platform/pictures/GifImage.h"
+#include "platform/pictures/GifTimeline.h"
 #include "tests/image/PictureFixtures.h"
 
 using namespace fixtures;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Stream.h"
+#include "platform/base/Stream.h"
 
 class TByteWriter {
  public:

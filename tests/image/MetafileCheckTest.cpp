@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/MetafileCheck.h"
+#include "platform/pictures/MetafileCheck.h"
 
 namespace {
 

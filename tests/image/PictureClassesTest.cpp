@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "QdUnits/image/QdImageViewUtils.h"
-#include "platform/Bitmap.h"
-#include "platform/GdiPlusImage.h"
-#include "platform/GifImage.h"
-#include "platform/Jp2Image.h"
-#include "platform/JpegImage.h"
-#include "platform/Metafile.h"
-#include "platform/Picture.h"
-#include "platform/PictureRegistry.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/pictures/GdiPlusImage.h"
+#include "platform/pictures/GifImage.h"
+#include "platform/pictures/Jp2Image.h"
+#include "platform/pictures/JpegImage.h"
+#include "platform/pictures/Metafile.h"
+#include "platform/pictures/Picture.h"
+#include "platform/pictures/PictureRegistry.h"
 #include "tests/image/PictureFixtures.h"
 
 using namespace fixtures;

@@ -15,8 +15,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/GdiPlus.h"
-#include "platform/PngImage.h"
+#include "platform/graphics/GdiPlus.h"
+#include "platform/graphics/PngImage.h"
 
 namespace fixtures {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Bitmap.h"
-#include "platform/Graphics.h"
-#include "platform/Stream.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/base/Stream.h"
 
 namespace fixtures {
 

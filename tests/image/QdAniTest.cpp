@@ -7,7 +7,7 @@
 #include "QdUnits/image/QdAni.h"
 #include "QdUnits/image/QdAniParser.h"
 #include "QdUnits/image/QdBitmapOps.h"
-#include "platform/PictureRegistry.h"
+#include "platform/pictures/PictureRegistry.h"
 #include "tests/image/IconTestBytes.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "QdUnits/image/QdBitmapOps.h"
-#include "platform/GdiPlus.h"
-#include "platform/GifImage.h"
+#include "platform/graphics/GdiPlus.h"
+#include "platform/pictures/GifImage.h"
 #include "tests/image/IconTestBytes.h"
 #include "tests/image/PictureFixtures.h"
 

@@ -7,7 +7,7 @@
 #include "QdUnits/image/QdBitmapOps.h"
 #include "QdUnits/image/QdCurIco.h"
 #include "QdUnits/image/QdCurIcoParser.h"
-#include "platform/PictureRegistry.h"
+#include "platform/pictures/PictureRegistry.h"
 #include "tests/image/IconTestBytes.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "QdUnits/views/QdBinaryViewMath.h"
 #include "QdUnits/views/QdCachedFileStream.h"
 #include "QdUnits/views/QdFontCellSize.h"
-#include "platform/Bitmap.h"
-#include "platform/Clipboard.h"
-#include "platform/Win32Str.h"
-#include "tests/platform/GuiTest.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Clipboard.h"
+#include "platform/base/Win32Str.h"
+#include "tests/platform/ui/GuiTest.h"
 
 static void PrintTo(const TQdCellCoord& c, std::ostream* os) { *os << "(" << c.X << ", " << c.Y << ")"; }
 static void PrintTo(const TQdByteRange& r, std::ostream* os) { *os << "[" << r.First << ", " << r.Last << "]"; }

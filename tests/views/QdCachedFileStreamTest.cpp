@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Win32Str.h"
+#include "platform/base/Win32Str.h"
 
 namespace {
 

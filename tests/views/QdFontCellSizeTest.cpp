@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "QdUnits/views/QdFontCellSize.h"
-#include "platform/Bitmap.h"
-#include "platform/Graphics.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Graphics.h"
 
 TEST(FontCellSize, FollowsTheCanvasFont) {
   TBitmap bmp;

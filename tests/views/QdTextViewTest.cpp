@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "QdUnits/views/QdFontCellSize.h"
-#include "platform/Bitmap.h"
-#include "platform/Clipboard.h"
-#include "platform/Encoding.h"
-#include "tests/platform/GuiTest.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Clipboard.h"
+#include "platform/base/Encoding.h"
+#include "tests/platform/ui/GuiTest.h"
 
 static void PrintTo(const TQdCoord& c, std::ostream* os) { *os << "(" << c.X << ", " << c.Y << ")"; }
 static bool operator==(const TQdCoord& a, const TQdCoord& b) { return SameCoord(a, b); }

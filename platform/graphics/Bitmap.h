@@ -1,0 +1,75 @@
+#pragma once
+// A device-independent bitmap (DIB section, rows top-down) with a canvas of its own.
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/graphics/Graphics.h"
+
+enum TPixelFormat { pf1bit, pf24bit, pf32bit };
+
+class TBitmap : public TGraphic {
+ public:
+  TBitmap();
+  TBitmap(int width, int height, TPixelFormat format = pf32bit);
+  ~TBitmap() override;
+
+  // From another bitmap: a copy of its pixels, format and transparency settings.
+  void Assign(const TGraphic& source) override;
+  // Draws with the destination canvas's CopyMode; with Transparent set and a
+  // TransparentColor other than clNone, pixels of that colour are left out.
+  void Draw(TCanvas& canvas, const TRect& rect) const override;
+
+  bool Empty() const override { return FWidth == 0 || FHeight == 0; }
+  int Width() const override { return FWidth; }
+  int Height() const override { return FHeight; }
+  void SetWidth(int value) override { SetSize(value, FHeight); }
+  void SetHeight(int value) override { SetSize(FWidth, value); }
+  // Keeps the pixels of the common area; new pixels are black (zero).
+  void SetSize(int width, int height);
+
+  TPixelFormat PixelFormat() const { return FPixelFormat; }
+  // Converts the pixels to the new format (to pf1bit: by GDI's nearest of black and white).
+  void SetPixelFormat(TPixelFormat value);
+  int BitsPerPixel() const;
+  // Row y, counted from the top; rows are RowBytes() apart (a multiple of 4).
+  uint8_t* ScanLine(int y);
+  const uint8_t* ScanLine(int y) const;
+  int RowBytes() const;
+
+  TCanvas& Canvas();
+  HBITMAP Handle() const { return FHandle.get(); }
+  // The palette of a pf1bit bitmap (black, white); nullptr for the other formats.
+  HPALETTE Palette() const;
+
+  TColor TransparentColor() const { return FTransparentColor; }
+  void SetTransparentColor(TColor value);
+
+  // BMP file form. Loading accepts 1, 4, 8, 16, 24 and 32 bits per pixel (also RLE and
+  // bit fields); 32-bit files give pf32bit, all others pf24bit. Bad data raises
+  // EInvalidGraphic.
+  void LoadFromStream(TStream& stream) override;
+  void SaveToStream(TStream& stream) const override;
+  // CF_DIB.
+  void SaveToClipboardFormat(UINT& format, HANDLE& data, HPALETTE& palette) const override;
+
+  // The largest bitmap made: more pixels than this raise EOutOfResources.
+  static constexpr int64_t kMaxPixels = int64_t(1) << 28;
+
+ private:
+  class TBitmapCanvas;
+  void Recreate(int width, int height, TPixelFormat format, bool keepPixels);
+  void LoadFromDib(const uint8_t* dib, size_t size, size_t bitsOffset);
+  void WriteDib(uint8_t* out) const;
+  size_t DibSize() const;
+
+  int FWidth = 0;
+  int FHeight = 0;
+  TPixelFormat FPixelFormat = pf32bit;
+  TGdiObject<HBITMAP> FHandle;
+  uint8_t* FBits = nullptr;
+  mutable TGdiObject<HPALETTE> FPalette;
+  TColor FTransparentColor = clNone;
+  std::unique_ptr<TBitmapCanvas> FCanvas;
+};

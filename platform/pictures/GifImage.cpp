@@ -1,0 +1,172 @@
+#include "platform/pictures/GifImage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/graphics/Bitmap.h"
+#include "platform/base/Format.h"
+#include "platform/pictures/GifCompositor.h"
+#include "platform/pictures/GifPainter.h"
+#include "platform/pictures/GifTimeline.h"
+#include "platform/pictures/PictureData.h"
+#include "platform/base/Stream.h"
+
+// The frame being shown, as composited pixels and as a bitmap to draw. The painter
+// thread steps it; any thread paints it.
+class TGIFImage::TPlayback {
+ public:
+  explicit TPlayback(std::shared_ptr<const TGifData> data)
+      : FCompositor(std::move(data)), FFrame(FCompositor.Width(), FCompositor.Height(), pf32bit) {
+    CopyPixels();
+  }
+
+  void Step() {
+    std::lock_guard<std::mutex> guard(FLock);
+    FCompositor.Advance();
+    CopyPixels();
+  }
+
+  // The pixels are premultiplied (alpha 0 or 255), as AlphaBlend wants them.
+  void Paint(TCanvas& canvas, const TRect& rect) {
+    std::lock_guard<std::mutex> guard(FLock);
+    canvas.AlphaBlend(rect, FFrame.Canvas(), Rect(0, 0, FFrame.Width(), FFrame.Height()), 255, true);
+  }
+
+  int Frame() {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FCompositor.Frame();
+  }
+
+  void CopyTo(TBitmap& bitmap) {
+    std::lock_guard<std::mutex> guard(FLock);
+    bitmap.Assign(FFrame);
+  }
+
+ private:
+  void CopyPixels() {
+    const std::vector<uint32_t>& pixels = FCompositor.Pixels();
+    const size_t rowBytes = static_cast<size_t>(FFrame.Width()) * 4;
+    for (int y = 0; y < FFrame.Height(); ++y)
+      std::memcpy(FFrame.ScanLine(y), pixels.data() + static_cast<size_t>(y) * FFrame.Width(), rowBytes);
+  }
+
+  std::mutex FLock;
+  TGifCompositor FCompositor;
+  TBitmap FFrame;
+};
+
+TGIFImage::TGIFImage(std::shared_ptr<TAnimationClock> clock)
+    : FClock(clock ? std::move(clock) : SystemAnimationClock()) {}
+
+TGIFImage::~TGIFImage() { StopPainter(); }
+
+void TGIFImage::StopPainter() const { FPainter.reset(); }
+
+void TGIFImage::Clear() {
+  StopPainter();
+  FPlayback.reset();
+  FData.reset();
+  FBytes.clear();
+}
+
+int TGIFImage::Width() const { return FData ? FData->Width : 0; }
+
+int TGIFImage::Height() const { return FData ? FData->Height : 0; }
+
+void TGIFImage::SetWidth(int) { throw EInvalidGraphicOperation(u"Cannot change the size of a GIF picture"); }
+
+void TGIFImage::SetHeight(int) { throw EInvalidGraphicOperation(u"Cannot change the size of a GIF picture"); }
+
+bool TGIFImage::Transparent() const { return FData && FData->HasTransparency(); }
+
+int TGIFImage::FrameCount() const { return FData ? static_cast<int>(FData->Frames.size()) : 0; }
+
+const TGifFrame& TGIFImage::Frames(int index) const {
+  if (index < 0 || index >= FrameCount()) throw EListError(Format(kSListIndexError, {index}));
+  return FData->Frames[index];
+}
+
+int TGIFImage::CurrentFrame() const { return FPlayback ? FPlayback->Frame() : 0; }
+
+void TGIFImage::LoadFromStream(TStream& stream) {
+  Clear();
+  std::vector<uint8_t> bytes = ReadPictureBytes(stream);
+  auto data = std::make_shared<const TGifData>(DecodeGif(bytes));
+  FPlayback = std::make_unique<TPlayback>(data);
+  FData = std::move(data);
+  FBytes = std::move(bytes);
+  Changed();
+}
+
+void TGIFImage::SaveToStream(TStream& stream) const {
+  if (!FBytes.empty()) stream.WriteBuffer(FBytes.data(), static_cast<int32_t>(FBytes.size()));
+}
+
+void TGIFImage::Assign(const TGraphic& source) {
+  if (&source == this) return;
+  const auto* gif = dynamic_cast<const TGIFImage*>(&source);
+  if (!gif) {
+    TGraphic::Assign(source);
+    return;
+  }
+  Clear();
+  if (gif->FData) FPlayback = std::make_unique<TPlayback>(gif->FData);
+  FData = gif->FData;
+  FBytes = gif->FBytes;
+  FAnimate = gif->FAnimate;
+  FSpeed = gif->FSpeed;
+  Changed();
+}
+
+bool TGIFImage::AssignTo(TGraphic& dest) const {
+  auto* bitmap = dynamic_cast<TBitmap*>(&dest);
+  if (!bitmap) return false;
+  if (FPlayback)
+    FPlayback->CopyTo(*bitmap);
+  else
+    bitmap->SetSize(0, 0);
+  return true;
+}
+
+void TGIFImage::SaveToClipboardFormat(UINT& format, HANDLE& data, HPALETTE& palette) const {
+  TBitmap bitmap;
+  AssignTo(bitmap);
+  bitmap.SaveToClipboardFormat(format, data, palette);
+}
+
+void TGIFImage::Draw(TCanvas& canvas, const TRect& rect) const {
+  if (!FPlayback) return;
+  if (!FAnimate || FrameCount() < 2) {
+    FPlayback->Paint(canvas, rect);
+    return;
+  }
+  if (!FPainter) {
+    TGifPainter::TSource source;
+    for (const TGifFrame& frame : FData->Frames) source.Delays.push_back(frame.Delay);
+    source.Frame = FPlayback->Frame();
+    source.Speed = FSpeed;
+    TPlayback* playback = FPlayback.get();
+    source.Step = [playback] { playback->Step(); };
+    source.Paint = [playback](TCanvas& target, const TRect& r) { playback->Paint(target, r); };
+    FPainter = std::make_unique<TGifPainter>(std::move(source), FClock);
+  }
+  FPainter->Bind(canvas, rect);
+}
+
+void TGIFImage::DetachCanvas(const TCanvas& canvas) const {
+  if (FPainter) FPainter->Detach(canvas);
+}
+
+void TGIFImage::SetAnimate(bool value) {
+  if (value == FAnimate) return;
+  FAnimate = value;
+  if (!value) StopPainter();
+  Changed();
+}
+
+void TGIFImage::SetAnimationSpeed(int value) {
+  value = std::clamp(value, 0, TGifTimeline::kMaxSpeed);
+  if (value == FSpeed) return;
+  FSpeed = value;
+  if (FPainter) FPainter->SetSpeed(value);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// JPEG pictures over libjpeg-turbo: decoded once at full size with the library's
+// default options into a 24-bit bitmap.
+#include "platform/pictures/RasterImage.h"
+
+class TJPEGImage : public TRasterImage {
+ protected:
+  // Raises EInvalidGraphic with libjpeg's message for damaged or truncated data.
+  void Decode(std::span<const uint8_t> bytes, TBitmap& bitmap) override;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// A hook on another control's window: it sees every message of that window after the
+// window's own procedure has handled it. Built on SetWindowSubclass, so hooks on one
+// window can be removed in any order; it follows the window when it is made anew.
+#include <windows.h>
+
+#include <functional>
+
+#include "platform/ui/Messages.h"
+
+class TWinControl;
+
+class TWindowHook {
+ public:
+  // Handler gets each message with the result the window's procedure gave; it may change
+  // the result.
+  using THandler = std::function<void(TMessage& Message)>;
+
+  TWindowHook(TWinControl& control, THandler handler);
+  TWindowHook(const TWindowHook&) = delete;
+  TWindowHook& operator=(const TWindowHook&) = delete;
+  ~TWindowHook();
+
+  TWinControl* Control() const { return FControl; }
+
+ private:
+  friend class TWinControl;
+
+  static LRESULT CALLBACK SubclassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                       DWORD_PTR data);
+  // Called by the control when its window was made, or when the control goes.
+  void Attach(HWND window);
+  void ControlDestroying();
+
+  TWinControl* FControl;
+  THandler FHandler;
+  HWND FWindow = nullptr;
+};

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/graphics/Bitmap.h"
+#include "platform/base/Stream.h"
+
+namespace {
+
+void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+  b[at] = v & 0xFF;
+  b[at + 1] = v >> 8;
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
+}
+
+// A BMP file with a 40-byte header, the given colour table and pixel bytes.
+std::vector<uint8_t> MakeBmp(int width, int height, int bpp, uint32_t compression, const std::vector<uint8_t>& table,
+                             const std::vector<uint8_t>& pixels, uint32_t colorsUsed = 0) {
+  std::vector<uint8_t> b(54);
+  b[0] = 'B';
+  b[1] = 'M';
+  uint32_t offset = 54 + static_cast<uint32_t>(table.size());
+  Put32(b, 2, offset + static_cast<uint32_t>(pixels.size()));
+  Put32(b, 10, offset);
+  Put32(b, 14, 40);
+  Put32(b, 18, static_cast<uint32_t>(width));
+  Put32(b, 22, static_cast<uint32_t>(height));
+  Put16(b, 26, 1);
+  Put16(b, 28, static_cast<uint16_t>(bpp));
+  Put32(b, 30, compression);
+  Put32(b, 34, static_cast<uint32_t>(pixels.size()));
+  Put32(b, 46, colorsUsed);
+  b.insert(b.end(), table.begin(), table.end());
+  b.insert(b.end(), pixels.begin(), pixels.end());
+  return b;
+}
+
+std::unique_ptr<TBitmap> Load(const std::vector<uint8_t>& bytes) {
+  TMemoryStream stream;
+  stream.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  stream.SetPosition(0);
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->LoadFromStream(stream);
+  return bitmap;
+}
+
+TEST(BitmapTest, RowsRunTopDownWithAlignedStride) {
+  TBitmap b(5, 3, pf24bit);
+  EXPECT_EQ(b.RowBytes(), 16);  // 15 rounded up to 4
+  b.Canvas().SetPixel(1, 0, RGBColor(10, 20, 30));
+  const uint8_t* row0 = b.ScanLine(0);
+  EXPECT_EQ(row0[3], 30);  // blue, green, red
+  EXPECT_EQ(row0[4], 20);
+  EXPECT_EQ(row0[5], 10);
+  b.ScanLine(2)[0] = 255;
+  EXPECT_EQ(b.Canvas().Pixel(0, 2), RGBColor(0, 0, 255));
+  EXPECT_THROW(b.ScanLine(3), EInvalidGraphicOperation);
+  EXPECT_THROW(b.ScanLine(-1), EInvalidGraphicOperation);
+}
+
+TEST(BitmapTest, ResizeAndFormatChangeKeepPixels) {
+  TBitmap b(4, 4, pf32bit);
+  b.Canvas().Brush().SetColor(clRed);
+  b.Canvas().FillRect(Rect(0, 0, 4, 4));
+  b.SetSize(8, 2);
+  EXPECT_EQ(b.Width(), 8);
+  EXPECT_EQ(b.Canvas().Pixel(3, 1), clRed);
+  EXPECT_EQ(b.Canvas().Pixel(5, 1), clBlack);  // new pixels are zero
+  b.SetPixelFormat(pf24bit);
+  EXPECT_EQ(b.BitsPerPixel(), 24);
+  EXPECT_EQ(b.Canvas().Pixel(3, 1), clRed);
+  EXPECT_EQ(b.ScanLine(0)[2], 255);
+  b.SetPixelFormat(pf1bit);
+  EXPECT_NE(b.Palette(), nullptr);
+  b.SetSize(0, 0);
+  EXPECT_TRUE(b.Empty());
+  EXPECT_EQ(b.Handle(), nullptr);
+}
+
+TEST(BitmapTest, AssignCopiesPixelsAndSettings) {
+  TBitmap a(3, 2, pf24bit);
+  a.Canvas().SetPixel(2, 1, clBlue);
+  a.SetTransparentColor(clBlue);
+  a.SetTransparent(true);
+  TBitmap b;
+  b.Assign(a);
+  EXPECT_EQ(b.Width(), 3);
+  EXPECT_EQ(b.PixelFormat(), pf24bit);
+  EXPECT_EQ(b.Canvas().Pixel(2, 1), clBlue);
+  EXPECT_TRUE(b.Transparent());
+  EXPECT_EQ(b.TransparentColor(), clBlue);
+  a.Canvas().SetPixel(2, 1, clRed);
+  EXPECT_EQ(b.Canvas().Pixel(2, 1), clBlue);  // a copy, not a share
+}
+
+TEST(BitmapTest, SizeIsBounded) {
+  EXPECT_THROW(TBitmap(100000, 100000), EOutOfResources);
+  EXPECT_THROW(TBitmap(-1, 5), EInvalidGraphicOperation);
+}
+
+TEST(BitmapTest, BmpRoundTripKeepsPixelsAndAlpha) {
+  for (TPixelFormat format : {pf24bit, pf32bit}) {
+    TBitmap a(3, 2, format);
+    a.Canvas().SetPixel(0, 0, clRed);
+    a.Canvas().SetPixel(2, 1, clLime);
+    if (format == pf32bit) a.ScanLine(1)[3] = 0x80;
+    TMemoryStream stream;
+    a.SaveToStream(stream);
+    stream.SetPosition(0);
+    TBitmap b;
+    b.LoadFromStream(stream);
+    EXPECT_EQ(b.PixelFormat(), format);
+    EXPECT_EQ(b.Width(), 3);
+    EXPECT_EQ(b.Height(), 2);
+    EXPECT_EQ(b.Canvas().Pixel(0, 0), clRed);
+    EXPECT_EQ(b.Canvas().Pixel(2, 1), clLime);
+    if (format == pf32bit) {
+      EXPECT_EQ(b.ScanLine(1)[3], 0x80);
+    }
+  }
+}
+
+TEST(BitmapTest, LoadsPaletteAndRunLengthBmps) {
+  // 8-bit palette, bottom-up: the first stored row is the bottom one.
+  std::vector<uint8_t> table = {0, 0, 255, 0, 255, 0, 0, 0};  // red, blue
+  std::vector<uint8_t> pixels = {1, 0, 0, 0, 0, 1, 0, 0};      // rows of 2 pixels, stride 4
+  auto b = Load(MakeBmp(2, 2, 8, BI_RGB, table, pixels, 2));
+  EXPECT_EQ(b->PixelFormat(), pf24bit);
+  EXPECT_EQ(b->Canvas().Pixel(0, 1), clBlue);
+  EXPECT_EQ(b->Canvas().Pixel(1, 1), clRed);
+  EXPECT_EQ(b->Canvas().Pixel(0, 0), clRed);
+  EXPECT_EQ(b->Canvas().Pixel(1, 0), clBlue);
+
+  // RLE8: a run of 4 pixels of colour 1 on each of two rows, then end of bitmap.
+  std::vector<uint8_t> rle = {4, 1, 0, 0, 4, 1, 0, 1};
+  auto r = Load(MakeBmp(4, 2, 8, BI_RLE8, table, rle, 2));
+  EXPECT_EQ(r->Canvas().Pixel(3, 0), clBlue);
+  EXPECT_EQ(r->Canvas().Pixel(0, 1), clBlue);
+
+  // 1-bit, top-down.
+  std::vector<uint8_t> mono = {0, 0, 0, 0, 255, 255, 255, 0};
+  std::vector<uint8_t> bits = {0x80, 0, 0, 0};
+  std::vector<uint8_t> bytes = MakeBmp(2, 1, 1, BI_RGB, mono, bits);
+  Put32(bytes, 22, static_cast<uint32_t>(-1));
+  auto m = Load(bytes);
+  EXPECT_EQ(m->Canvas().Pixel(0, 0), clWhite);
+  EXPECT_EQ(m->Canvas().Pixel(1, 0), clBlack);
+}
+
+TEST(BitmapTest, CraftedBmpsRaiseAClearError) {
+  std::vector<uint8_t> pixels(16, 0);
+  std::vector<uint8_t> good = MakeBmp(2, 2, 24, BI_RGB, {}, pixels);
+  ASSERT_NO_THROW(Load(good));
+
+  struct Case {
+    const char* what;
+    size_t at;
+    uint32_t value;
+    int size;  // 2 or 4 bytes
+  } cases[] = {
+      {"signature", 0, 'X', 2},
+      {"huge width", 18, 0x7FFFFFFF, 4},
+      {"huge height", 22, 0x40000000, 4},
+      {"zero width", 18, 0, 4},
+      {"negative width", 18, 0xFFFFFFFE, 4},
+      {"bits past the end", 10, 5000, 4},
+      {"bits inside the header", 10, 20, 4},
+      {"bit count 7", 28, 7, 2},
+      {"planes", 26, 3, 2},
+      {"jpeg inside", 30, BI_JPEG, 4},
+      {"header size", 14, 0xFFFF, 4},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = good;
+    if (c.size == 2)
+      Put16(bad, c.at, static_cast<uint16_t>(c.value));
+    else
+      Put32(bad, c.at, c.value);
+    EXPECT_THROW(Load(bad), EInvalidGraphic) << c.what;
+  }
+
+  std::vector<uint8_t> truncated(good.begin(), good.end() - 5);
+  EXPECT_THROW(Load(truncated), EInvalidGraphic);
+  EXPECT_THROW(Load({'B', 'M', 0}), EInvalidGraphic);
+
+  // A few bytes of runs claiming 16384 x 16384 pixels.
+  std::vector<uint8_t> runs = {0, 1};
+  EXPECT_THROW(Load(MakeBmp(16384, 16384, 8, BI_RLE8, std::vector<uint8_t>(8, 0), runs, 2)), EInvalidGraphic);
+
+  // A palette claiming more colours than the depth allows.
+  std::vector<uint8_t> table(8, 0);
+  EXPECT_THROW(Load(MakeBmp(2, 2, 1, BI_RGB, table, pixels, 3)), EInvalidGraphic);
+}
+
+TEST(BitmapTest, ClipboardFormIsABottomUpDib) {
+  TBitmap a(2, 2, pf24bit);
+  a.Canvas().SetPixel(0, 0, clRed);
+  UINT format = 0;
+  HANDLE data = nullptr;
+  HPALETTE palette = nullptr;
+  a.SaveToClipboardFormat(format, data, palette);
+  EXPECT_EQ(format, static_cast<UINT>(CF_DIB));
+  auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(data));
+  EXPECT_EQ(header->biWidth, 2);
+  EXPECT_EQ(header->biHeight, 2);
+  EXPECT_EQ(header->biBitCount, 24);
+  const uint8_t* lastRow = reinterpret_cast<const uint8_t*>(header + 1) + 8;  // stored second: the top row
+  EXPECT_EQ(lastRow[2], 255);
+  GlobalUnlock(data);
+  GlobalFree(data);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// Support for tests that make real windows: the application's errors are collected
+// instead of shown, messages are pumped on demand, and the forms a test makes go with it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Forms.h"
+#include "platform/base/String.h"
+
+// Messages of the errors that reached the application's handler.
+std::vector<String>& ReportedErrors();
+
+// Handles every queued message.
+void Pump();
+// Handles messages until done() holds or timeoutMs passed; returns done().
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
+
+// Sends a mouse message to a control's window with the point in its client coordinates.
+LRESULT SendMouse(TWinControl& control, UINT msg, int x, int y, WPARAM keys = 0);
+// Posts a key's down and up (with a character for printable keys) to the focused window
+// and lets the message loop handle them, as typing does.
+void TypeKey(WORD key, TShiftState shift = 0);
+// Sends a key straight to a control's window with the modifiers set in the keyboard
+// state (Alt makes it a system key); with release false it stays held, so the next press
+// of the same key is a repeat.
+void SendKey(TWinControl& control, WORD key, TShiftState shift = 0, bool release = true);
+
+class GuiTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A form shown at (100, 100) with the given client size; freed after the test.
+  TForm* NewForm(int clientWidth = 300, int clientHeight = 200, bool show = true);
+
+ private:
+  std::vector<TForm*> FForms;
+};
