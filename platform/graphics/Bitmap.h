@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/PixelBuffer.h"
 
 enum TPixelFormat { pf1bit, pf24bit, pf32bit };
 
@@ -55,7 +56,7 @@ class TBitmap : public TGraphic {
   void SaveToClipboardFormat(UINT& format, HANDLE& data, HPALETTE& palette) const override;
 
   // The largest bitmap made: more pixels than this raise EOutOfResources.
-  static constexpr int64_t kMaxPixels = int64_t(1) << 28;
+  static constexpr int64_t kMaxPixels = kMaxBitmapPixels;
 
  private:
   class TBitmapCanvas;

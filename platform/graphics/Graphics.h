@@ -12,19 +12,12 @@
 
 #include "platform/graphics/Color.h"
 #include "platform/base/Exception.h"
+#include "platform/graphics/GraphicErrors.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/String.h"
 
 class TCanvas;
 class TStream;
-
-KP_DECLARE_EXCEPTION(EInvalidGraphic, Exception)
-KP_DECLARE_EXCEPTION(EInvalidGraphicOperation, Exception)
-
-// Texts of the graphics layer, shown to the user as they stand.
-inline constexpr char16_t kSInvalidImage[] = u"画像が不正です";
-inline constexpr char16_t kSChangeIconSize[] = u"アイコンの大きさは変更できません";
-inline constexpr char16_t kSIconToClipboard[] = u"クリップボードはアイコンには対応していません";
 
 // Owners of raw GDI handles: TGdiObject<HBRUSH> brush(CreateSolidBrush(...)).
 struct TGdiObjectDeleter {
