@@ -6,7 +6,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 xvfb xauth x11-apps fonts-noto-cjk
+  wine wine64 xvfb xauth x11-apps fonts-wine fonts-ipafont-gothic
   libz-mingw-w64-dev zlib1g-dev googletest
   cmake ninja-build make dpkg-dev pkg-config nasm
   clang libclang-rt-14-dev
@@ -32,10 +32,40 @@ fi
 
 # A project-local Wine prefix, made once.
 export WINEPREFIX="$here/.wineprefix"
+export WINEDEBUG=-all
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "setup: creating the Wine prefix"
-  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 || true
-  # Unmanaged windows: hiding or destroying a managed top-level window costs seconds on Xvfb.
-  WINEDEBUG=-all wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
-  WINEDEBUG=-all wineserver -w || true
+  WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 || true
+fi
+
+# Settings of the prefix, brought up to date in an existing prefix too (the stamp
+# names the version of this block).
+#  - Unmanaged windows: hiding or destroying a managed top-level window costs seconds
+#    on Xvfb.
+#  - Fonts: without replacements Wine maps the Japanese faces the program uses to a
+#    proportional face without Japanese glyphs. IPAGothic has the metrics of the
+#    views' fixed-pitch face; the proportional and UI faces (captions, menus,
+#    dialogs) go to IPAPGothic, as Wine's Tahoma has no Japanese and Wine does not
+#    link it to a face that has. Marlett draws the caption buttons; Wine does not
+#    find it where fonts-wine puts it, so it goes into the prefix's font folder.
+settings_stamp="$WINEPREFIX/.kp-settings-3"
+if [ ! -f "$settings_stamp" ]; then
+  echo "setup: bringing the Wine prefix's settings up to date"
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  reg=$(mktemp --suffix=.reg)
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n\r\n'
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+    for face in "ＭＳ ゴシック" "MS Gothic" "Courier New"; do printf '"%s"="IPAGothic"\r\n' "$face"; done
+    for face in "ＭＳ Ｐゴシック" "MS PGothic" "MS UI Gothic" "Tahoma" "Microsoft Sans Serif" "MS Shell Dlg" \
+                "MS Shell Dlg 2" "Segoe UI"; do
+      printf '"%s"="IPAPGothic"\r\n' "$face"
+    done
+  } | { printf '\xFF\xFE'; iconv -f UTF-8 -t UTF-16LE; } >"$reg"
+  wine regedit /S "$(winepath -w "$reg")" >/dev/null 2>&1 || true
+  wineserver -w || true
+  rm -f "$reg"
+  touch "$settings_stamp"
 fi

@@ -12,3 +12,8 @@ if(KP_WINDOWS)
   # The view switches the input method off for its window.
   list(APPEND KP_WIN_DEP_LIBS imm32)
 endif()
+
+if(KP_WINDOWS)
+  add_executable(kp_views_demo WIN32 tests/views/ViewsDemo.cpp)
+  target_link_libraries(kp_views_demo PRIVATE kp_win)
+endif()

@@ -89,8 +89,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     form->SetColor(clBtnFace);
     form->SetBounds(40, 40, 600, 400);
     form->SetClientSize(560, 340);
-    // A font with Japanese glyphs, wherever the system has one.
-    form->Font().SetName(u"Noto Sans CJK JP");
+    form->Font().SetName(u"ＭＳ Ｐゴシック");
     form->Font().SetHeight(-12);
 
     auto* hints = CreateComponent<TQdHintWindowSetter>(form);
