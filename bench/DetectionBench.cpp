@@ -1,5 +1,6 @@
 // Throughput of the text-or-binary test and the character-set detection on 1 MiB of
-// Shift_JIS text, next to a plain scan of the same bytes for scale.
+// Shift_JIS text, next to a plain scan of the same bytes for scale; the last line is the
+// ratio of the two.
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -54,5 +55,6 @@ int main() {
               isText ? "yes" : "no", code);
   std::printf("plain scan (bytes < 0x20):             %10.1f MB/s\n", scan);
   std::printf("IsTextStream + DetectCharacterSet:     %10.1f MB/s\n", detect);
+  std::printf("detection/scan %.2f (goal >= 0.5)\n", detect / scan);
   return isText && code == 11 ? 0 : 1;
 }

@@ -168,8 +168,9 @@ int main() {
     bestSearch = std::min(bestSearch, search);
   }
   const double rawBest = std::min(bestRaw16, bestRaw1M);
-  std::printf("best: read %.1f MB/s, search %.1f MB/s, search/read %.2f (checksum %llu)\n", kGiB / 1e6 / rawBest,
-              kGiB / 1e6 / bestSearch, rawBest / bestSearch, static_cast<unsigned long long>(checksum % 1000));
+  std::printf("best: read %.1f MB/s, search %.1f MB/s (checksum %llu)\n", kGiB / 1e6 / rawBest, kGiB / 1e6 / bestSearch,
+              static_cast<unsigned long long>(checksum % 1000));
+  std::printf("search/best read %.2f (goal >= 0.5)\n", rawBest / bestSearch);
   view->Clear();
   form->Free();
   return 0;

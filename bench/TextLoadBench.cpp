@@ -1,10 +1,11 @@
 // Loading a 100 MiB text into the text view's model (decoding, splitting into source
 // lines, wrapping into display lines), in Shift_JIS and in UTF-8, next to the plain
 // decoding of the same bytes by the platform decoder. Prints MB/s and the peak memory of
-// the load as a multiple of the file size.
+// the load as a multiple of the file size; the last line gives both cases' ratios.
 //
 //   kp_textload_bench          runs both cases, each in a process of its own
 //   kp_textload_bench sjis     one case (also: utf8)
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <psapi.h>
+#define popen _popen
+#define pclose _pclose
 #endif
 
 #include "QdUnits/views/QdTextViewModel.h"
@@ -26,6 +29,7 @@
 namespace {
 
 constexpr int64_t kFileSize = int64_t{100} << 20;
+constexpr int kRounds = 3;
 
 struct TMemoryUse {
   int64_t Current = 0;
@@ -121,11 +125,22 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// Seconds of one load of the file into a new model.
+double LoadSeconds(const std::filesystem::path& path, TQdCharacterSet charset) {
+  TPlainFileStream stream(path);
+  TQdTextViewModel model;
+  model.SetCharacterSet(charset);
+  const auto start = std::chrono::steady_clock::now();
+  model.LoadFromStream(stream);
+  return Seconds(start);
+}
+
 int RunCase(const char* name, TQdCharacterSet charset) {
   const std::filesystem::path path = WriteBenchFile(name, charset);
   const double size = static_cast<double>(std::filesystem::file_size(path));
   const double mb = size / (1024.0 * 1024.0);
 
+  // The first load, in a process that has held no text yet, gives the memory figures.
   const TMemoryUse before = MemoryUse();
   double loadSeconds = 0;
   double wrapSeconds = 0;
@@ -147,29 +162,37 @@ int RunCase(const char* name, TQdCharacterSet charset) {
     wrapSeconds = Seconds(wrapStart);
   }
 
-  // The platform decoder alone, on the same bytes in memory.
+  // The platform decoder alone, on the same bytes in memory, taken in turns with more
+  // loads; the best time of each counts, so that a busy machine disturbs both alike.
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   {
     std::ifstream in(path, std::ios::binary);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  const auto decodeStart = std::chrono::steady_clock::now();
-  const size_t units = CharacterSetToEncoding(charset)->GetString(bytes).size();
-  const double decodeSeconds = Seconds(decodeStart);
+  double decodeSeconds = 1e9;
+  size_t units = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const auto decodeStart = std::chrono::steady_clock::now();
+    units = CharacterSetToEncoding(charset)->GetString(bytes).size();
+    decodeSeconds = std::min(decodeSeconds, Seconds(decodeStart));
+    if (round + 1 < kRounds) loadSeconds = std::min(loadSeconds, LoadSeconds(path, charset));
+  }
   std::filesystem::remove(path);
 
   std::printf("%s: %.1f MiB, %d source lines, %d display lines (80 columns), %zu UTF-16 units\n", name, mb, sourceLines,
               displayLines, units);
-  std::printf("  plain decoding (TEncoding):      %8.1f MB/s\n", mb / decodeSeconds);
-  std::printf("  load (decode, split, wrap):      %8.1f MB/s  = %.2f of plain decoding (goal >= 0.33)\n",
-              mb / loadSeconds, decodeSeconds / loadSeconds);
+  const double ratio = decodeSeconds / loadSeconds;
+  const double peak = static_cast<double>(loaded.Peak - before.Current) / size;
+  std::printf("  plain decoding (TEncoding):      %8.1f MB/s (best of %d)\n", mb / decodeSeconds, kRounds);
+  std::printf("  load (decode, split, wrap):      %8.1f MB/s (best of %d)\n", mb / loadSeconds, kRounds);
   std::printf("  wrapping again (79 columns):     %8.1f MB/s\n", mb / wrapSeconds);
   std::printf("  memory after load:               %8.2f x file size\n",
               static_cast<double>(loaded.Current - before.Current) / size);
-  std::printf("  peak memory of the load:         %8.2f x file size (goal < 5; process peak %.2f x)\n",
-              static_cast<double>(loaded.Peak - before.Current) / size, static_cast<double>(loaded.Peak) / size);
+  std::printf("  peak memory of the load:         %8.2f x file size (process peak %.2f x)\n", peak,
+              static_cast<double>(loaded.Peak) / size);
+  std::printf("%s: load/plain decoding %.2f (goal >= 0.8), peak %.2f x file (goal <= 2)\n", name, ratio, peak);
   std::fflush(stdout);
-  return decodeSeconds / loadSeconds >= 1.0 / 3 && static_cast<double>(loaded.Peak - before.Current) / size < 5 ? 0 : 1;
+  return ratio >= 0.8 && peak <= 2 ? 0 : 1;
 }
 
 }  // namespace
@@ -177,11 +200,26 @@ int RunCase(const char* name, TQdCharacterSet charset) {
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "sjis") == 0) return RunCase("Shift_JIS", qcsSJIS);
   if (argc > 1 && std::strcmp(argv[1], "utf8") == 0) return RunCase("UTF-8", qcsUTF8);
-  // Each case in a fresh process, so that one's peak does not hide the other's.
+  // Each case in a fresh process, so that one's peak does not hide the other's; the last
+  // line of each, its ratios, goes into the last line of all.
   int failures = 0;
+  std::string summary;
   for (const char* which : {"sjis", "utf8"}) {
     const std::string command = std::string("\"") + argv[0] + "\" " + which;
-    failures += std::system(command.c_str()) != 0;
+    std::FILE* child = popen(command.c_str(), "r");
+    if (!child) {
+      ++failures;
+      continue;
+    }
+    std::string last;
+    for (char line[512]; std::fgets(line, sizeof line, child);) {
+      std::fputs(line, stdout);
+      last = line;
+    }
+    failures += pclose(child) != 0;
+    while (!last.empty() && (last.back() == '\n' || last.back() == '\r')) last.pop_back();
+    summary += (summary.empty() ? "" : "; ") + last;
   }
+  std::printf("%s\n", summary.c_str());
   return failures;
 }

@@ -402,19 +402,19 @@ bool IsShiftJisTrail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 
 
 bool IsHalfwidthKanaByte(uint8_t b) { return b >= 0xA1 && b <= 0xDF; }
 
-// The first mebibyte of the stream, read from its start with one Read.
-class TSample {
- public:
-  explicit TSample(TStream& stream) : FData(std::make_unique_for_overwrite<uint8_t[]>(kDetectionSampleSize)) {
-    stream.SetPosition(0);
-    FSize = std::clamp(stream.Read(FData.get(), kDetectionSampleSize), 0, kDetectionSampleSize);
-  }
-  TByteSpan Bytes() const { return TByteSpan(FData.get(), static_cast<size_t>(FSize)); }
+// Each thread keeps its sample buffer: a fresh mebibyte per call costs more than the scans
+// where the heap maps and unmaps blocks that large (Wine's does, at every call).
+uint8_t* SampleBuffer() {
+  thread_local const std::unique_ptr<uint8_t[]> buffer = std::make_unique_for_overwrite<uint8_t[]>(kDetectionSampleSize);
+  return buffer.get();
+}
 
- private:
-  std::unique_ptr<uint8_t[]> FData;
-  int32_t FSize = 0;
-};
+// The first mebibyte of the stream, read from its start with one Read.
+TByteSpan ReadSample(TStream& stream) {
+  uint8_t* data = SampleBuffer();
+  stream.SetPosition(0);
+  return TByteSpan(data, static_cast<size_t>(std::clamp(stream.Read(data, kDetectionSampleSize), 0, kDetectionSampleSize)));
+}
 
 }  // namespace
 
@@ -473,11 +473,8 @@ int DetectCharacterSetOfSample(TByteSpan ASample) {
 }
 
 bool IsTextStream(TStream& AStream) {
-  const TSample sample(AStream);
-  return IsTextSample(sample.Bytes(), AStream.Size());
+  const TByteSpan sample = ReadSample(AStream);
+  return IsTextSample(sample, AStream.Size());
 }
 
-int DetectCharacterSet(TStream& AStream) {
-  const TSample sample(AStream);
-  return DetectCharacterSetOfSample(sample.Bytes());
-}
+int DetectCharacterSet(TStream& AStream) { return DetectCharacterSetOfSample(ReadSample(AStream)); }

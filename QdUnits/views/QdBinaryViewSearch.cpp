@@ -4,6 +4,7 @@
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -25,16 +26,29 @@ int HexDigitValue(char16_t c) {
 }
 
 // The search compares whole patterns only where the pattern's first and last bytes both
-// match; with SSE2 it finds those places for 16 starts at once, the rest go one by one.
+// match; with SSE2 it finds those places for 64 starts at once (one test for all 64, since
+// most data holds none), the rest go one by one.
 #if defined(__SSE2__)
-constexpr ptrdiff_t kBlockStarts = 16;
+constexpr ptrdiff_t kBlockStarts = 64;
 
-// The starts p..p+15 whose first and last bytes match, as bits.
-unsigned CandidateStarts(const uint8_t* p, TByteSpan APattern, __m128i AFirst, __m128i ALast) {
+// The starts p..p+15 whose first and last bytes match, as bytes of all ones.
+__m128i CandidateBytes(const uint8_t* p, size_t ALength, __m128i AFirst, __m128i ALast) {
   const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + APattern.size() - 1));
-  return static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, AFirst), _mm_cmpeq_epi8(tails, ALast))));
+  const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + ALength - 1));
+  return _mm_and_si128(_mm_cmpeq_epi8(heads, AFirst), _mm_cmpeq_epi8(tails, ALast));
+}
+
+uint64_t MaskBits(__m128i AMatches) { return static_cast<uint32_t>(_mm_movemask_epi8(AMatches)); }
+
+// The starts p..p+63 whose first and last bytes match, as bits.
+uint64_t CandidateStarts(const uint8_t* p, TByteSpan APattern, __m128i AFirst, __m128i ALast) {
+  const size_t n = APattern.size();
+  const __m128i c0 = CandidateBytes(p, n, AFirst, ALast);
+  const __m128i c1 = CandidateBytes(p + 16, n, AFirst, ALast);
+  const __m128i c2 = CandidateBytes(p + 32, n, AFirst, ALast);
+  const __m128i c3 = CandidateBytes(p + 48, n, AFirst, ALast);
+  if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3))) == 0) return 0;
+  return MaskBits(c0) | MaskBits(c1) << 16 | MaskBits(c2) << 32 | MaskBits(c3) << 48;
 }
 #endif
 
@@ -51,7 +65,7 @@ const uint8_t* FindFirst(const uint8_t* ABegin, const uint8_t* AEnd, TByteSpan A
   const __m128i first = _mm_set1_epi8(static_cast<char>(APattern.front()));
   const __m128i last = _mm_set1_epi8(static_cast<char>(APattern.back()));
   for (; lastStart - p >= kBlockStarts - 1; p += kBlockStarts)
-    for (unsigned bits = CandidateStarts(p, APattern, first, last); bits != 0; bits &= bits - 1)
+    for (uint64_t bits = CandidateStarts(p, APattern, first, last); bits != 0; bits &= bits - 1)
       if (MatchesAt(p + std::countr_zero(bits), APattern)) return p + std::countr_zero(bits);
 #endif
   for (; p <= lastStart; ++p)
@@ -67,10 +81,10 @@ const uint8_t* FindLast(const uint8_t* ABegin, const uint8_t* AEnd, TByteSpan AP
   const __m128i last = _mm_set1_epi8(static_cast<char>(APattern.back()));
   for (; next >= kBlockStarts - 1; next -= kBlockStarts) {
     const uint8_t* block = ABegin + next - (kBlockStarts - 1);
-    for (unsigned bits = CandidateStarts(block, APattern, first, last); bits != 0;) {
+    for (uint64_t bits = CandidateStarts(block, APattern, first, last); bits != 0;) {
       const int k = std::bit_width(bits) - 1;
       if (MatchesAt(block + k, APattern)) return block + k;
-      bits &= ~(1u << k);
+      bits &= ~(uint64_t{1} << k);
     }
   }
 #endif
@@ -101,10 +115,10 @@ int64_t DataEndBefore(TStream& AStream, int64_t ABefore) {
   return low;
 }
 
-// The pattern's length with a chunk must fit one read.
-bool CanSearch(int64_t ASize, TByteSpan APattern) {
-  return !APattern.empty() && static_cast<int64_t>(APattern.size()) <= ASize &&
-         APattern.size() <= static_cast<size_t>(INT32_MAX - kQdSearchChunkSize);
+// The pattern's length with a block must fit one read.
+bool CanSearch(int64_t ASize, TByteSpan APattern, int32_t ABlockSize) {
+  return !APattern.empty() && static_cast<int64_t>(APattern.size()) <= ASize && ABlockSize > 0 &&
+         APattern.size() <= static_cast<size_t>(INT32_MAX - ABlockSize);
 }
 
 }  // namespace
@@ -132,36 +146,47 @@ TBytes EncodeTextPattern(StringView AText, TQdCharacterSet ACharacterSet) {
   return bytes;
 }
 
-int64_t SearchForward(TStream& AStream, int64_t ASize, int64_t AStart, TByteSpan APattern) {
-  if (!CanSearch(ASize, APattern)) return -1;
-  const int32_t want = kQdSearchChunkSize + static_cast<int32_t>(APattern.size()) - 1;
-  std::vector<uint8_t> chunk(static_cast<size_t>(want));
-  for (int64_t p = std::max<int64_t>(AStart, 0); p < ASize; p += kQdSearchChunkSize) {
-    int32_t got = ReadAt(AStream, p, chunk.data(), want);
-    const uint8_t* begin = chunk.data();
-    const uint8_t* end = begin + std::max(got, 0);
+int64_t SearchForward(TStream& AStream, int64_t ASize, int64_t AStart, TByteSpan APattern, int32_t ABlockSize) {
+  if (!CanSearch(ASize, APattern, ABlockSize)) return -1;
+  // Each block is read after the last pattern length less one bytes of the data before it.
+  const size_t overlap = APattern.size() - 1;
+  int64_t p = std::max<int64_t>(AStart, 0);
+  const auto block = static_cast<int32_t>(std::clamp<int64_t>(ASize - p, 0, ABlockSize));
+  const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(overlap + static_cast<size_t>(block));
+  size_t kept = 0;
+  AStream.Seek(p, TSeekOrigin::soBeginning);
+  while (p < ASize) {
+    const auto want = static_cast<int32_t>(std::min<int64_t>(block, ASize - p));
+    const int32_t got = std::max(AStream.Read(buffer.get() + kept, want), 0);
+    const uint8_t* begin = buffer.get();
+    const uint8_t* end = begin + kept + got;
     const uint8_t* hit = FindFirst(begin, end, APattern);
-    if (hit != end) return p + (hit - begin);
-    if (got < want) break;  // the data ends in this chunk
+    if (hit != end) return p - static_cast<int64_t>(kept) + (hit - begin);
+    if (got < want) break;  // the data ends in this block
+    p += got;
+    const size_t keep = std::min(overlap, kept + static_cast<size_t>(got));
+    std::memmove(buffer.get(), end - keep, keep);
+    kept = keep;
   }
   return -1;
 }
 
-int64_t SearchBackward(TStream& AStream, int64_t ASize, int64_t AStart, TByteSpan APattern) {
-  if (!CanSearch(ASize, APattern)) return -1;
-  const int32_t overlap = static_cast<int32_t>(APattern.size()) - 1;
-  std::vector<uint8_t> chunk(static_cast<size_t>(kQdSearchChunkSize + overlap));
+int64_t SearchBackward(TStream& AStream, int64_t ASize, int64_t AStart, TByteSpan APattern, int32_t ABlockSize) {
+  if (!CanSearch(ASize, APattern, ABlockSize)) return -1;
+  const int64_t overlap = static_cast<int64_t>(APattern.size()) - 1;
   int64_t p = std::min(AStart, ASize);
+  const int64_t block = std::clamp<int64_t>(p, 0, ABlockSize);
+  const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(block + overlap));
   while (p > 0) {
-    const int64_t chunkStart = std::max<int64_t>(p - kQdSearchChunkSize, 0);
-    const int32_t want = static_cast<int32_t>(p - chunkStart) + overlap;
-    int32_t got = std::max(ReadAt(AStream, chunkStart, chunk.data(), want), 0);
-    // A match lies wholly inside the bytes read, so it starts below p.
-    const uint8_t* begin = chunk.data();
+    // The block before p, and as much after it as a match starting below p can reach.
+    const int64_t blockStart = std::max<int64_t>(p - block, 0);
+    const auto want = static_cast<int32_t>(std::min(p + overlap, ASize) - blockStart);
+    const int32_t got = std::max(ReadAt(AStream, blockStart, buffer.get(), want), 0);
+    const uint8_t* begin = buffer.get();
     const uint8_t* end = begin + got;
     const uint8_t* hit = FindLast(begin, end, APattern);
-    if (hit != end) return chunkStart + (hit - begin);
-    p = got == 0 && chunkStart > 0 ? DataEndBefore(AStream, chunkStart) : chunkStart;
+    if (hit != end) return blockStart + (hit - begin);
+    p = got == 0 && blockStart > 0 ? DataEndBefore(AStream, blockStart) : blockStart;
   }
   return -1;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The hex view's search and copy over a stream: the bytes a search text stands for, the
-// search itself in 16 KiB chunks (overlapping by the pattern's length less one, so a match
-// across a chunk boundary is found), and the hex text of a range of bytes.
+// search itself in blocks far larger than the rows painting reads (each block is searched
+// with the pattern's length less one bytes of the block before, so a match across a block
+// boundary is found), and the hex text of a range of bytes.
 #include <cstdint>
 
 #include "QdUnits/views/QdBinaryTextViewUtils.h"
@@ -9,7 +10,9 @@
 #include "platform/base/Stream.h"
 #include "platform/base/String.h"
 
-inline constexpr int32_t kQdSearchChunkSize = 16384;
+// Bytes read per step of a search: few system reads, and a block the processor's cache
+// still holds when it is searched.
+inline constexpr int32_t kQdSearchBlockSize = 1 << 20;
 // A copy takes at most this many bytes: three characters each must fit in one string.
 inline constexpr int64_t kQdMaxCopyBytes = int64_t(357913841) + 1;
 
@@ -23,11 +26,14 @@ TBytes ParseHexPattern(StringView AText);
 // bytes that are not the text.
 TBytes EncodeTextPattern(StringView AText, TQdCharacterSet ACharacterSet);
 
-// The first match starting at or after AStart, or -1. ASize is the size the data had
-// when it was opened; a stream that now ends earlier simply has no bytes there.
-int64_t SearchForward(TStream& AStream, int64_t ASize, int64_t AStart, TByteSpan APattern);
-// The match with the highest start below AStart, or -1.
-int64_t SearchBackward(TStream& AStream, int64_t ASize, int64_t AStart, TByteSpan APattern);
+// The first match starting at or after AStart and ending within ASize, or -1. ASize is the
+// size the data had when it was opened; a stream that now ends earlier simply has no bytes
+// there, and bytes that it has gained since are not searched. ABlockSize: bytes per read.
+int64_t SearchForward(TStream& AStream, int64_t ASize, int64_t AStart, TByteSpan APattern,
+                      int32_t ABlockSize = kQdSearchBlockSize);
+// The match with the highest start below AStart that ends within ASize, or -1.
+int64_t SearchBackward(TStream& AStream, int64_t ASize, int64_t AStart, TByteSpan APattern,
+                       int32_t ABlockSize = kQdSearchBlockSize);
 
 // The clipboard text of the bytes AFirst..ALast (at most kQdMaxCopyBytes of them): the line
 // "$first..last" in upper-case hex of at least two digits, then the bytes as hex pairs

@@ -127,12 +127,32 @@ void TQdCachedFileStream::SetSize(int64_t NewSize) {
   DropCache();
 }
 
+// Reads whole blocks past the cache straight into the caller's buffer; the cache is emptied
+// as a refill would empty it.
+int32_t TQdCachedFileStream::ReadUncached(uint8_t* Buffer, int32_t Count) {
+  MoveFilePointer(FCurrentPosition);
+  DropCache();
+  DWORD got = 0;
+  if (!ReadFile(FHandle.get(), Buffer, static_cast<DWORD>(Count), &got, nullptr)) return 0;
+  FCurrentPosition += got;
+  return static_cast<int32_t>(got);
+}
+
 int32_t TQdCachedFileStream::Read(void* Buffer, int32_t Count) {
   if (Count < 1) return 0;
   auto* out = static_cast<uint8_t*>(Buffer);
   int32_t delivered = 0;
   while (delivered < Count) {
-    if ((FCurrentPosition < FCacheStart || FCurrentPosition >= FCacheEnd) && !Refill()) break;
+    const bool miss = FCurrentPosition < FCacheStart || FCurrentPosition >= FCacheEnd;
+    // A large read takes its whole blocks straight from the file, without the copy through
+    // the cache; a rest smaller than a block is read through the cache.
+    if (miss && Count - delivered >= FCacheSize) {
+      const int32_t got = ReadUncached(out + delivered, (Count - delivered) / FCacheSize * FCacheSize);
+      if (got == 0) break;
+      delivered += got;
+      continue;
+    }
+    if (miss && !Refill()) break;
     int64_t n = std::min<int64_t>(Count - delivered, FCacheEnd - FCurrentPosition);
     std::memcpy(out + delivered, FCache.get() + (FCurrentPosition - FCacheStart), static_cast<size_t>(n));
     FCurrentPosition += n;

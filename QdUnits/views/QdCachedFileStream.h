@@ -1,7 +1,8 @@
 #pragma once
 // The read-cached stream every viewed file is read through: one block of the file is kept in
 // memory, so many small reads (a 16-byte row, a 4-byte header field) cost one system read
-// per block. The file's size is learnt once, at opening.
+// per block, and a large read (a search block) goes straight to the caller's buffer.
+// The file's size is learnt once, at opening.
 #include <cstdint>
 #include <memory>
 
@@ -43,6 +44,7 @@ class TQdCachedFileStream : public TStream {
   [[noreturn]] void RaiseError(const char16_t* pattern) const;
   void MoveFilePointer(int64_t position);
   bool Refill();
+  int32_t ReadUncached(uint8_t* Buffer, int32_t Count);
   void DropCache() { FCacheStart = FCacheEnd = FCurrentPosition; }
 
   std::unique_ptr<void, THandleCloser> FHandle;

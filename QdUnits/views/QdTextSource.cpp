@@ -85,8 +85,8 @@ void TQdTextSource::DecodeStream(TStream& AStream, TQdCharacterSet ACharacterSet
   std::vector<uint8_t> buffer;
   if (ACharacterSet == qcsISO2022JP) buffer.reserve(static_cast<size_t>(std::min<int64_t>(size, kQdMaxTextLength)) + chunk);
   size_t filled = 0;
+  int64_t decodedBytes = 0;
   bool markChecked = false;
-  bool reserved = false;
   bool atEnd = false;
   AStream.SetPosition(0);
   while (!atEnd) {
@@ -105,19 +105,12 @@ void TQdTextSource::DecodeStream(TStream& AStream, TQdCharacterSet ACharacterSet
     const size_t usable =
         atEnd ? filled : begin + DecodableLength(ACharacterSet, buffer.data() + begin, filled - begin);
     if (usable > begin) {
-      const String decoded = encoding->GetString(buffer.data() + begin, usable - begin);
-      if (decoded.size() > static_cast<size_t>(kQdMaxTextLength) - FText.size())
-        throw EOutOfResources(u"The text is too long to show");
-      if (!reserved) {
-        // Room for the whole text at the first block's units per byte, and an eighth more,
-        // so that the text is seldom moved while it grows.
-        reserved = true;
-        const double unitsPerByte = static_cast<double>(decoded.size()) / static_cast<double>(usable - begin);
-        const double estimate = unitsPerByte * static_cast<double>(size) * 1.125 + 64;
-        FText.reserve(std::max(decoded.size(), static_cast<size_t>(std::min(estimate, static_cast<double>(maxUnits)))));
-      }
+      // No character set makes more than one unit of a byte.
+      MakeRoom(usable - begin, decodedBytes, size - static_cast<int64_t>(preamble.size()), maxUnits);
       const size_t from = FText.size();
-      FText += decoded;
+      encoding->AppendString(buffer.data() + begin, usable - begin, FText);
+      if (FText.size() > static_cast<size_t>(kQdMaxTextLength)) throw EOutOfResources(u"The text is too long to show");
+      decodedBytes += static_cast<int64_t>(usable - begin);
       if (!ScanLines(from)) return;  // the text ends at its first NUL
     }
     std::memmove(buffer.data(), buffer.data() + usable, filled - usable);
@@ -125,6 +118,23 @@ void TQdTextSource::DecodeStream(TStream& AStream, TQdCharacterSet ACharacterSet
     // Only ISO-2022-JP gathers its bytes; no more of them can fit the longest text.
     if (filled > static_cast<size_t>(kQdMaxTextLength) * 2) throw EOutOfResources(u"The text is too long to show");
   }
+}
+
+void TQdTextSource::MakeRoom(size_t AUnits, int64_t ADecodedBytes, int64_t ATotalBytes, int64_t AMaxUnits) {
+  if (FText.capacity() - FText.size() >= AUnits) return;
+  size_t capacity = FText.size() + AUnits;
+  if (ADecodedBytes > 0) {
+    // Room for the whole text at the units per byte so far, and an eighth more, so that
+    // the text is seldom moved while it grows.
+    const double unitsPerByte = static_cast<double>(FText.size()) / static_cast<double>(ADecodedBytes);
+    const double estimate = unitsPerByte * static_cast<double>(ATotalBytes) * 1.125 + 64;
+    capacity = std::max(capacity, static_cast<size_t>(std::min(estimate, static_cast<double>(AMaxUnits))));
+  }
+  // A new string takes the capacity asked for; growing this one would double it.
+  String grown;
+  grown.reserve(capacity);
+  grown.append(FText);
+  FText.swap(grown);
 }
 
 bool TQdTextSource::ScanLines(size_t AFrom) {

@@ -41,6 +41,8 @@ class TQdTextSource {
 
  private:
   void DecodeStream(TStream& AStream, TQdCharacterSet ACharacterSet, int32_t AChunkSize);
+  // Makes room for AUnits more units in FText.
+  void MakeRoom(size_t AUnits, int64_t ADecodedBytes, int64_t ATotalBytes, int64_t AMaxUnits);
   // Records the line starts in FText from AFrom on; cuts the text at a NUL (false then).
   bool ScanLines(size_t AFrom);
 

@@ -7,9 +7,16 @@
 
 #include "platform/base/Encoding.h"
 
-// Never fails on bad bytes: they become the replacement characters Windows puts there.
-// Raises EEncodingError for a code page the backend does not know.
-String CodePageToUnicode(int codePage, const uint8_t* bytes, size_t count);
+// Decodes onto the end of `out`. Never fails on bad bytes: they become the replacement
+// characters Windows puts there. Raises EEncodingError for a code page the backend does
+// not know.
+void AppendCodePageToUnicode(int codePage, const uint8_t* bytes, size_t count, String& out);
+
+inline String CodePageToUnicode(int codePage, const uint8_t* bytes, size_t count) {
+  String out;
+  AppendCodePageToUnicode(codePage, bytes, count, out);
+  return out;
+}
 
 // Never uses best-fit look-alikes. With exact, returns false as soon as a character has no
 // mapping of its own; otherwise such a character becomes "?" and the result is true.

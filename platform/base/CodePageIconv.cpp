@@ -151,10 +151,9 @@ const TTables& TablesFor(int codePage) {
 
 }  // namespace
 
-String CodePageToUnicode(int codePage, const uint8_t* bytes, size_t count) {
+void AppendCodePageToUnicode(int codePage, const uint8_t* bytes, size_t count, String& out) {
   const TTables& t = TablesFor(codePage);
-  String out;
-  out.reserve(count);
+  out.reserve(out.size() + count);
   size_t i = 0;
   while (i < count) {
     const uint8_t b = bytes[i];
@@ -171,7 +170,6 @@ String CodePageToUnicode(int codePage, const uint8_t* bytes, size_t count) {
       i += 2;
     }
   }
-  return out;
 }
 
 bool UnicodeToCodePage(int codePage, StringView text, bool exact, TBytes& out) {

@@ -38,8 +38,7 @@ size_t EncodeChunk(StringView text) {
 
 }  // namespace
 
-String CodePageToUnicode(int codePage, const uint8_t* bytes, size_t count) {
-  String out;
+void AppendCodePageToUnicode(int codePage, const uint8_t* bytes, size_t count, String& out) {
   while (count > 0) {
     const size_t n = DecodeChunk(codePage, bytes, count);
     const auto* src = reinterpret_cast<const char*>(bytes);
@@ -52,7 +51,6 @@ String CodePageToUnicode(int codePage, const uint8_t* bytes, size_t count) {
     bytes += n;
     count -= n;
   }
-  return out;
 }
 
 bool UnicodeToCodePage(int codePage, StringView text, bool exact, TBytes& out) {

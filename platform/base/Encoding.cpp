@@ -129,10 +129,10 @@ class TEncodingBase : public TEncoding {
 class TAsciiEncoding final : public TEncodingBase {
  public:
   int CodePage() const override { return 20127; }
-  String GetString(const uint8_t* bytes, size_t count) const override {
-    String out(count, u'\0');
-    for (size_t i = 0; i < count; ++i) out[i] = bytes[i] & 0x7F;
-    return out;
+  void AppendString(const uint8_t* bytes, size_t count, String& out) const override {
+    const size_t at = out.size();
+    out.resize(at + count);
+    for (size_t i = 0; i < count; ++i) out[at + i] = bytes[i] & 0x7F;
   }
 
  protected:
@@ -150,11 +150,7 @@ class TAsciiEncoding final : public TEncodingBase {
 class TUtf8Encoding final : public TEncodingBase {
  public:
   int CodePage() const override { return 65001; }
-  String GetString(const uint8_t* bytes, size_t count) const override {
-    String out;
-    DecodeUtf8(bytes, count, out);
-    return out;
-  }
+  void AppendString(const uint8_t* bytes, size_t count, String& out) const override { DecodeUtf8(bytes, count, out); }
   TBytes GetPreamble() const override { return {0xEF, 0xBB, 0xBF}; }
 
  protected:
@@ -166,12 +162,12 @@ class TUnicodeEncoding final : public TEncodingBase {
  public:
   explicit TUnicodeEncoding(bool bigEndian) : FBigEndian(bigEndian) {}
   int CodePage() const override { return FBigEndian ? 1201 : 1200; }
-  String GetString(const uint8_t* bytes, size_t count) const override {
+  void AppendString(const uint8_t* bytes, size_t count, String& out) const override {
     const int hi = FBigEndian ? 0 : 1;
-    String out(count / 2, u'\0');  // an odd last byte is dropped
-    for (size_t i = 0; i < out.size(); ++i)
-      out[i] = static_cast<char16_t>(bytes[2 * i + hi] << 8 | bytes[2 * i + 1 - hi]);
-    return out;
+    const size_t at = out.size();
+    out.resize(at + count / 2);  // an odd last byte is dropped
+    for (size_t i = 0; i < count / 2; ++i)
+      out[at + i] = static_cast<char16_t>(bytes[2 * i + hi] << 8 | bytes[2 * i + 1 - hi]);
   }
   TBytes GetPreamble() const override {
     return FBigEndian ? TBytes{0xFE, 0xFF} : TBytes{0xFF, 0xFE};
@@ -197,9 +193,8 @@ class TUnicodeEncoding final : public TEncodingBase {
 class TUtf7Encoding final : public TEncodingBase {
  public:
   int CodePage() const override { return 65000; }
-  String GetString(const uint8_t* bytes, size_t count) const override {
-    String out;
-    out.reserve(count);
+  void AppendString(const uint8_t* bytes, size_t count, String& out) const override {
+    out.reserve(out.size() + count);
     size_t i = 0;
     while (i < count) {
       const uint8_t b = bytes[i++];
@@ -224,7 +219,6 @@ class TUtf7Encoding final : public TEncodingBase {
       }
       if (i < count && bytes[i] == '-') ++i;  // the run's end mark is absorbed
     }
-    return out;
   }
 
  protected:
@@ -280,8 +274,8 @@ class TCodePageEncoding final : public TEncodingBase {
  public:
   explicit TCodePageEncoding(int codePage) : FCodePage(codePage) {}
   int CodePage() const override { return FCodePage; }
-  String GetString(const uint8_t* bytes, size_t count) const override {
-    return CodePageToUnicode(FCodePage, bytes, count);
+  void AppendString(const uint8_t* bytes, size_t count, String& out) const override {
+    AppendCodePageToUnicode(FCodePage, bytes, count, out);
   }
 
  protected:
@@ -296,13 +290,21 @@ class TCodePageEncoding final : public TEncodingBase {
 class TIso2022JpEncoding final : public TEncodingBase {
  public:
   int CodePage() const override { return 50220; }
-  String GetString(const uint8_t* bytes, size_t count) const override { return Iso2022JpToUnicode(bytes, count); }
+  void AppendString(const uint8_t* bytes, size_t count, String& out) const override {
+    AppendIso2022JpToUnicode(bytes, count, out);
+  }
 
  protected:
   bool Encode(StringView text, bool exact, TBytes& out) const override { return UnicodeToIso2022Jp(text, exact, out); }
 };
 
 }  // namespace
+
+String TEncoding::GetString(const uint8_t* bytes, size_t count) const {
+  String out;
+  AppendString(bytes, count, out);
+  return out;
+}
 
 TEncoding* TEncoding::ASCII() {
   static TAsciiEncoding instance;

@@ -18,8 +18,12 @@ class TEncoding {
 
   virtual int CodePage() const = 0;
   // Decodes bytes; never raises for invalid input.
-  virtual String GetString(const uint8_t* bytes, size_t count) const = 0;
+  String GetString(const uint8_t* bytes, size_t count) const;
   String GetString(const TBytes& bytes) const { return GetString(bytes.data(), bytes.size()); }
+  // Decodes bytes onto the end of `out`, as out += GetString(bytes, count) would, but into
+  // the room `out` has: a decoder that works through a large text in pieces needs no string
+  // per piece (each a fresh allocation, which on some heaps costs more than the decoding).
+  virtual void AppendString(const uint8_t* bytes, size_t count, String& out) const = 0;
   // Encodes text; characters that cannot be encoded become "?" (U+FFFD in UTF-8).
   virtual TBytes GetBytes(StringView text) const = 0;
   // Encodes without default characters; false when some character cannot be encoded

@@ -40,9 +40,8 @@ static_assert(sizeof(kFullwidthKana) / sizeof(kFullwidthKana[0]) == 0xFF9F - 0xF
 
 }  // namespace
 
-String Iso2022JpToUnicode(const uint8_t* bytes, size_t count) {
-  String out;
-  out.reserve(count);
+void AppendIso2022JpToUnicode(const uint8_t* bytes, size_t count, String& out) {
+  out.reserve(out.size() + count);
   TJisMode mode = TJisMode::Ascii;
   TJisMode beforeShiftOut = TJisMode::Ascii;
   bool shiftedOut = false;
@@ -82,7 +81,7 @@ String Iso2022JpToUnicode(const uint8_t* bytes, size_t count) {
         out.push_back(kDefaultChar);  // half a pair
         ++i;
       } else {
-        out += CodePageToUnicode(kEucJp, euc.data(), euc.size());
+        AppendCodePageToUnicode(kEucJp, euc.data(), euc.size(), out);
       }
     } else if (mode == TJisMode::Katakana && IsJisByte(b)) {
       out.push_back(b <= 0x5F ? static_cast<char16_t>(0xFF61 + b - 0x21) : kDefaultChar);
@@ -92,7 +91,6 @@ String Iso2022JpToUnicode(const uint8_t* bytes, size_t count) {
       ++i;
     }
   }
-  return out;
 }
 
 bool UnicodeToIso2022Jp(StringView text, bool exact, TBytes& out) {

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
-
-constexpr int64_t kChunk = kQdSearchChunkSize;
 
 // A memory stream that counts reads and can lose its tail while the searcher keeps the
 // size it had at first, as a file that shrinks while it is shown.
@@ -92,54 +91,123 @@ TEST(QdBinaryViewSearch, BackwardFindsTheHighestStartBelowTheStart) {
   EXPECT_EQ(SearchBackward(s, 100, 10, p), -1);
 }
 
-TEST(QdBinaryViewSearch, MatchesAcrossChunkBoundariesBothWays) {
-  for (int64_t at : {kChunk - 3, kChunk - 1, kChunk, 2 * kChunk - 2, 3 * kChunk - 4}) {
-    TBytes data = Filler(4 * kChunk + 7);
-    const TBytes p{0xF0, 0xF1, 0xF2, 0xF3};
-    Put(data, static_cast<size_t>(at), p);
-    TProbeStream s(data);
-    const int64_t size = static_cast<int64_t>(data.size());
-    EXPECT_EQ(SearchForward(s, size, 0, p), at) << at;
-    EXPECT_EQ(SearchForward(s, size, 1, p), at) << at;
-    EXPECT_EQ(SearchBackward(s, size, size, p), at) << at;
-    EXPECT_EQ(SearchBackward(s, size, at + 1, p), at) << at;
-    EXPECT_EQ(SearchBackward(s, size, at, p), -1) << at;
+// Block sizes below, at and above the patterns' lengths, so blocks also end inside the
+// part a block keeps of the one before.
+constexpr int32_t kBlocks[] = {1, 3, 5, 64, 1000};
+
+TEST(QdBinaryViewSearch, MatchesAcrossBlockBoundariesBothWays) {
+  const TBytes p{0xF0, 0xF1, 0xF2, 0xF3};
+  for (int32_t block : kBlocks) {
+    for (int64_t at : {int64_t(block) - 3, int64_t(block) - 1, int64_t(block), 2 * int64_t(block) - 2}) {
+      if (at < 0) continue;
+      TBytes data = Filler(4 * static_cast<size_t>(block) + 7);
+      Put(data, static_cast<size_t>(at), p);
+      TProbeStream s(data);
+      const int64_t size = static_cast<int64_t>(data.size());
+      EXPECT_EQ(SearchForward(s, size, 0, p, block), at) << block << " " << at;
+      EXPECT_EQ(SearchForward(s, size, 1, p, block), at == 0 ? -1 : at) << block << " " << at;
+      EXPECT_EQ(SearchBackward(s, size, size, p, block), at) << block << " " << at;
+      EXPECT_EQ(SearchBackward(s, size, at + 1, p, block), at) << block << " " << at;
+      EXPECT_EQ(SearchBackward(s, size, at, p, block), -1) << block << " " << at;
+    }
   }
+}
+
+// The searches as the view runs them, across the boundary of their real blocks.
+TEST(QdBinaryViewSearch, MatchesAcrossTheDefaultBlockBoundary) {
+  const int64_t block = kQdSearchBlockSize;
+  TBytes data = Filler(2 * static_cast<size_t>(block));
+  const TBytes p{0xF0, 0xF1, 0xF2, 0xF3};
+  Put(data, static_cast<size_t>(block) - 2, p);
+  TProbeStream s(data);
+  const int64_t size = static_cast<int64_t>(data.size());
+  EXPECT_EQ(SearchForward(s, size, 0, p), block - 2);
+  EXPECT_EQ(SearchForward(s, size, block - 1, p), -1);
+  EXPECT_EQ(SearchBackward(s, size, size, p), block - 2);
+  EXPECT_EQ(SearchBackward(s, size, block - 1, p), block - 2);  // a block ends here, the match beyond it
+  EXPECT_EQ(SearchBackward(s, size, block - 2, p), -1);
 }
 
 // Many near-misses and matches at every alignment, against a plain search.
 TEST(QdBinaryViewSearch, AgreesWithAPlainSearch) {
   uint32_t x = 12345;
   auto next = [&x] { return x = x * 1103515245u + 12345u, (x >> 16) & 1; };
-  TBytes data(2 * kChunk + 300);
+  TBytes data(3000);
   for (uint8_t& b : data) b = static_cast<uint8_t>(next());
   TProbeStream s(data);
   const int64_t size = static_cast<int64_t>(data.size());
-  for (size_t length : {1, 2, 3, 9, 15, 16, 17, 33}) {
-    TBytes p(length);
-    for (uint8_t& b : p) b = static_cast<uint8_t>(next());
-    for (int64_t start : {int64_t(0), int64_t(7), kChunk - 5, kChunk + 1, size - 40, size}) {
-      auto forward = std::search(data.begin() + start, data.end(), p.begin(), p.end());
-      EXPECT_EQ(SearchForward(s, size, start, p), forward == data.end() ? -1 : forward - data.begin())
-          << length << " " << start;
-      // The highest start below `start` whose match lies inside the data.
-      int64_t backward = -1;
-      for (int64_t i = std::min<int64_t>(start - 1, size - static_cast<int64_t>(length)); i >= 0 && backward < 0; --i)
-        if (std::equal(p.begin(), p.end(), data.begin() + i)) backward = i;
-      EXPECT_EQ(SearchBackward(s, size, start, p), backward) << length << " " << start;
+  for (int32_t block : kBlocks) {
+    for (size_t length : {1, 2, 3, 9, 15, 16, 17, 33}) {
+      TBytes p(length);
+      for (uint8_t& b : p) b = static_cast<uint8_t>(next());
+      for (int64_t start : {int64_t(0), int64_t(7), int64_t(995), int64_t(1001), size - 40, size}) {
+        auto forward = std::search(data.begin() + start, data.end(), p.begin(), p.end());
+        EXPECT_EQ(SearchForward(s, size, start, p, block), forward == data.end() ? -1 : forward - data.begin())
+            << block << " " << length << " " << start;
+        // The highest start below `start` whose match lies inside the data.
+        int64_t backward = -1;
+        for (int64_t i = std::min<int64_t>(start - 1, size - static_cast<int64_t>(length)); i >= 0 && backward < 0; --i)
+          if (std::equal(p.begin(), p.end(), data.begin() + i)) backward = i;
+        EXPECT_EQ(SearchBackward(s, size, start, p, block), backward) << block << " " << length << " " << start;
+      }
     }
   }
 }
 
 TEST(QdBinaryViewSearch, MatchAtTheVeryEnds) {
-  TBytes data = Filler(3 * kChunk);
+  TBytes data = Filler(3000);
   Put(data, 0, {0xEE, 0xEE});
   Put(data, data.size() - 2, {0xEF, 0xEF});
   TProbeStream s(data);
   const int64_t size = static_cast<int64_t>(data.size());
-  EXPECT_EQ(SearchForward(s, size, 0, TBytes{0xEF, 0xEF}), size - 2);
-  EXPECT_EQ(SearchBackward(s, size, size, TBytes{0xEE, 0xEE}), 0);
-  EXPECT_EQ(SearchBackward(s, size, size, TBytes{0xEF, 0xEF}), size - 2);
+  for (int32_t block : kBlocks) {
+    EXPECT_EQ(SearchForward(s, size, 0, TBytes{0xEF, 0xEF}, block), size - 2) << block;
+    EXPECT_EQ(SearchForward(s, size, 0, TBytes{0xEE, 0xEE}, block), 0) << block;
+    EXPECT_EQ(SearchBackward(s, size, size, TBytes{0xEE, 0xEE}, block), 0) << block;
+    EXPECT_EQ(SearchBackward(s, size, size, TBytes{0xEF, 0xEF}, block), size - 2) << block;
+  }
+}
+
+// Both halves of the pattern lie at a block boundary (of either direction, as the size is
+// a multiple of the block), one byte apart: joining the blocks wrongly would make them meet.
+TEST(QdBinaryViewSearch, HalvesSplitAtABlockBoundaryDoNotMatch) {
+  const TBytes p{0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5};
+  for (int32_t block : {8, 64, 1000}) {
+    for (int64_t boundary : {int64_t(block), 3 * int64_t(block)}) {
+      for (size_t split = 1; split < p.size(); ++split) {
+        TBytes data = Filler(4 * static_cast<size_t>(block));
+        const size_t head = static_cast<size_t>(boundary) - split;
+        Put(data, head, TBytes(p.begin(), p.begin() + static_cast<ptrdiff_t>(split)));
+        Put(data, static_cast<size_t>(boundary) + 1, TBytes(p.begin() + static_cast<ptrdiff_t>(split), p.end()));
+        TProbeStream s(data);
+        const int64_t size = static_cast<int64_t>(data.size());
+        const std::string where = std::to_string(block) + " " + std::to_string(boundary) + " " + std::to_string(split);
+        EXPECT_EQ(SearchForward(s, size, 0, p, block), -1) << where;
+        EXPECT_EQ(SearchBackward(s, size, size, p, block), -1) << where;
+        // The same bytes without the gap are found.
+        data.erase(data.begin() + boundary);
+        TProbeStream joined(data);
+        EXPECT_EQ(SearchForward(joined, size - 1, 0, p, block), static_cast<int64_t>(head)) << where;
+        EXPECT_EQ(SearchBackward(joined, size - 1, size - 1, p, block), static_cast<int64_t>(head)) << where;
+      }
+    }
+  }
+}
+
+// Bytes beyond the size the data had when it was opened are not searched.
+TEST(QdBinaryViewSearch, MatchMustEndWithinTheSize) {
+  TBytes data = Filler(300);
+  Put(data, 250, {0xEA, 0xEB, 0xEC});
+  TProbeStream s(data);
+  const TBytes p{0xEA, 0xEB, 0xEC};
+  for (int32_t block : kBlocks) {
+    for (int64_t size : {252, 251, 250}) {
+      EXPECT_EQ(SearchForward(s, size, 0, p, block), -1) << block << " " << size;
+      EXPECT_EQ(SearchBackward(s, size, size, p, block), -1) << block << " " << size;
+    }
+    EXPECT_EQ(SearchForward(s, 253, 0, p, block), 250) << block;
+    EXPECT_EQ(SearchBackward(s, 253, 253, p, block), 250) << block;
+  }
 }
 
 TEST(QdBinaryViewSearch, DataThatEndsEarlierThanItsSizeIsSearchedWithoutDelay) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <vector>
 
+#include "QdUnits/views/QdBinaryViewSearch.h"
 #include "platform/base/Win32Str.h"
 
 namespace {
@@ -325,6 +327,88 @@ TEST_F(CachedFileStreamTest, SmallCacheStillDeliversEveryByte) {
     TQdCachedFileStream s(PathOf(u"f.bin"), kViewMode, cache);
     EXPECT_EQ(ReadAt(s, 3, 997), Slice(content, 3, 1000)) << cache;
   }
+}
+
+// Large reads skip the cache for their whole blocks, yet deliver what reading block by
+// block would: the bytes, and the rest's block left in the cache.
+TEST_F(CachedFileStreamTest, LargeReadLeavesItsLastBlockCached) {
+  String name = PathOf(u"f.bin");
+  Bytes v1 = Pattern(70000, 1);
+  CreateWith(name, v1);
+  TQdCachedFileStream s(name, kViewMode, kCache);
+  EXPECT_EQ(ReadAt(s, 7, 2 * kCache), Slice(v1, 7, 7 + 2 * kCache));
+  EXPECT_EQ(ReadAt(s, 70000 - kCache, 2 * kCache), Slice(v1, 70000 - kCache, 70000));  // cut by the end
+  EXPECT_EQ(ReadAt(s, 5, 3 * kCache + 100), Slice(v1, 5, 5 + 3 * kCache + 100));
+  EXPECT_EQ(s.Position(), 5 + 3 * kCache + 100);
+
+  WriteAt(name, 0, Pattern(70000, 2));
+  const int64_t block = 5 + 3 * kCache;  // the last block read: [block, block + kCache)
+  EXPECT_EQ(ReadAt(s, block + kCache - 1, 1), Slice(v1, block + kCache - 1, block + kCache));
+  EXPECT_EQ(ReadAt(s, block, 1), Slice(v1, block, block + 1));
+  EXPECT_EQ(ReadAt(s, block - 1, 1), Slice(Pattern(70000, 2), block - 1, block));
+}
+
+TEST_F(CachedFileStreamTest, LargeReadTakesTheCachedBytesFirstAndNoStaleOnesLater) {
+  String name = PathOf(u"f.bin");
+  CreateWith(name, Pattern(70000, 1));
+  TQdCachedFileStream s(name, kViewMode, kCache);
+  ReadAt(s, 100, 1);  // caches [100, 16484)
+  Bytes v2 = Pattern(70000, 2);
+  WriteAt(name, 0, v2);
+  Bytes expected = Slice(Pattern(70000, 1), 200, 16484);
+  Bytes rest = Slice(v2, 16484, 40200);
+  expected.insert(expected.end(), rest.begin(), rest.end());
+  EXPECT_EQ(ReadAt(s, 200, 40000), expected);
+
+  // A block cached further on is not taken when a large read from before it reaches it.
+  ReadAt(s, 45000, 1);  // caches [45000, 61384) of v2
+  Bytes v3 = Pattern(70000, 3);
+  WriteAt(name, 0, v3);
+  EXPECT_EQ(ReadAt(s, 0, 60000), Slice(v3, 0, 60000));
+}
+
+// The hex view's searches read far more than a cache block at a time through the stream.
+TEST_F(CachedFileStreamTest, SearchesFindEveryMatchAcrossTheBlocksOfCacheAndSearch) {
+  const int64_t block = kQdSearchBlockSize;
+  const TBytes hex = ParseHexPattern(u"DE AD BE EF 00 7F");
+  const TBytes text = EncodeTextPattern(u"検索語", qcsUTF8);
+  ASSERT_EQ(hex.size(), 6u);
+  ASSERT_EQ(text.size(), 9u);
+  Bytes content(static_cast<size_t>(2 * block + 5000));
+  uint32_t x = 7;
+  for (uint8_t& b : content) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+  const int64_t size = static_cast<int64_t>(content.size());
+  // Across the search's blocks, the cache's and the ends, none overlapping another.
+  const int64_t cache = kCache;
+  ASSERT_GT(size - 15, 2 * block + 2000 + 6);
+  for (int64_t at : {int64_t(0), cache - 2, 3 * cache - 5, block - 3, block + cache - 1, size - 9})
+    std::copy(text.begin(), text.end(), content.begin() + at);
+  for (int64_t at : {int64_t(9), 2 * cache - 1, block - 40, 2 * block - 2, 2 * block + 2000, size - 15})
+    std::copy(hex.begin(), hex.end(), content.begin() + at);
+  String name = PathOf(u"search.bin");
+  CreateWith(name, content);
+  TQdCachedFileStream s(name, kViewMode, kCache);
+
+  for (const TBytes& pattern : {hex, text}) {
+    std::vector<int64_t> matches;
+    for (auto it = content.begin(); (it = std::search(it, content.end(), pattern.begin(), pattern.end())) != content.end(); ++it)
+      matches.push_back(it - content.begin());
+    ASSERT_GE(matches.size(), 6u);
+    // Forward from each match and from just after it; backward from just after it and from it.
+    for (size_t k = 0; k < matches.size(); ++k) {
+      const int64_t at = matches[k];
+      const int64_t next = k + 1 < matches.size() ? matches[k + 1] : -1;
+      const int64_t previous = k > 0 ? matches[k - 1] : -1;
+      EXPECT_EQ(SearchForward(s, size, at, pattern), at) << at;
+      EXPECT_EQ(SearchForward(s, size, at + 1, pattern), next) << at;
+      EXPECT_EQ(SearchBackward(s, size, at + 1, pattern), at) << at;
+      EXPECT_EQ(SearchBackward(s, size, at, pattern), previous) << at;
+    }
+    EXPECT_EQ(SearchBackward(s, size, size, pattern), matches.back());
+  }
+  const TBytes absent = ParseHexPattern(u"DE AD BE EF 00 7E");
+  EXPECT_EQ(SearchForward(s, size, 0, absent), -1);
+  EXPECT_EQ(SearchBackward(s, size, size, absent), -1);
 }
 
 TEST_F(CachedFileStreamTest, GrownFileKeepsItsSizeButDeliversNewBytes) {
