@@ -36,6 +36,18 @@ TQdPngButton::TQdPngButton(TComponent* AOwner)
 
 TQdPngButton::~TQdPngButton() = default;
 
+void TQdPngButton::SetDropDownMenu(TPopupMenu* value) {
+  if (value == FDropDownMenu) return;
+  if (FDropDownMenu) RemoveFreeNotification(FDropDownMenu);
+  FDropDownMenu = value;
+  if (value) FreeNotification(value);
+}
+
+void TQdPngButton::Notification(TComponent* AComponent, TOperation Operation) {
+  TGraphicControl::Notification(AComponent, Operation);
+  if (Operation == TOperation::opRemove && FDropDownMenu && AComponent == FDropDownMenu) FDropDownMenu = nullptr;
+}
+
 void TQdPngButton::SetAllowAllUp(bool value) {
   if (value == FAllowAllUp) return;
   FAllowAllUp = value;

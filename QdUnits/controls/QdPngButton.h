@@ -34,10 +34,9 @@ class TQdPngButton : public TGraphicControl {
   void SetDown(bool value);
   TQdDownOffsetStyle DownOffsetStyle() const { return FDownOffsetStyle; }
   void SetDownOffsetStyle(TQdDownOffsetStyle value);
-  // Dropped down on a left press. Not owned: it must outlive the button, or be taken off
-  // it first.
+  // Dropped down on a left press. Not owned: the button forgets it when it is freed.
   TPopupMenu* DropDownMenu() const { return FDropDownMenu; }
-  void SetDropDownMenu(TPopupMenu* value) { FDropDownMenu = value; }
+  void SetDropDownMenu(TPopupMenu* value);
   // The glyphs are copied in, without their gamma chunk.
   const TPngImage& GlyphUp() const { return *FGlyphUp; }
   void SetGlyphUp(const TPngImage& value);
@@ -65,6 +64,7 @@ class TQdPngButton : public TGraphicControl {
 
  protected:
   void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   void Paint() override;
   void Click() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;

@@ -17,6 +17,7 @@ list(APPEND KP_WIN_SOURCES
   platform/pictures/GifDecoder.cpp
   platform/pictures/GifCompositor.cpp
   platform/base/AnimationClock.cpp
+  platform/base/BackgroundError.cpp
   platform/pictures/GifTimeline.cpp
   platform/pictures/GifPainter.cpp
   platform/pictures/GifImage.cpp

@@ -10,13 +10,13 @@ class TSystemAnimationClock : public TAnimationClock {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
   }
 
-  void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable_any& wake, std::stop_token stop,
-                 int64_t dueMs, const std::function<bool()>& woken) override {
+  void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, int64_t dueMs,
+                 const std::function<bool()>& woken) override {
     if (dueMs == kNever) {
-      wake.wait(lock, stop, woken);
+      wake.wait(lock, woken);
       return;
     }
-    wake.wait_until(lock, stop, Clock::time_point(std::chrono::milliseconds(dueMs)), woken);
+    wake.wait_until(lock, Clock::time_point(std::chrono::milliseconds(dueMs)), woken);
   }
 
  private:

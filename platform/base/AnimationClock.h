@@ -6,7 +6,6 @@
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <stop_token>
 
 class TAnimationClock {
  public:
@@ -16,10 +15,10 @@ class TAnimationClock {
   // Milliseconds from some fixed start; never goes back.
   virtual int64_t NowMs() = 0;
   // Waits on wake (lock held on entry and on return) until the clock reaches dueMs
-  // (kNever: no time limit), woken returns true or a stop is requested. May also
-  // return early; the caller checks again.
-  virtual void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable_any& wake, std::stop_token stop,
-                         int64_t dueMs, const std::function<bool()>& woken) = 0;
+  // (kNever: no time limit) or woken returns true. May also return early; the caller
+  // checks again. Stopping is the caller's: woken answers true once it is asked to.
+  virtual void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, int64_t dueMs,
+                         const std::function<bool()>& woken) = 0;
 };
 
 // The steady clock of the system.

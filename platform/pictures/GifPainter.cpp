@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/base/BackgroundError.h"
+
 namespace {
 
 // How long the painter waits before it tries again for a canvas that another thread
@@ -20,10 +22,14 @@ TGifPainter::TGifPainter(TSource source, std::shared_ptr<TAnimationClock> clock)
     : FSource(std::move(source)),
       FClock(clock ? std::move(clock) : SystemAnimationClock()),
       FTimeline(FSource.Delays, FSource.Frame, FSource.Speed, FClock->NowMs()),
-      FThread([this](std::stop_token stop) { Run(stop); }) {}
+      FThread([this] { Run(); }) {}
 
 TGifPainter::~TGifPainter() {
-  FThread.request_stop();
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    FStopping = true;
+  }
+  FWake.notify_all();
   FThread.join();
 }
 
@@ -69,28 +75,29 @@ void TGifPainter::PaintLocked() {
   BitBlt(FTarget->Handle(), FRect.Left, FRect.Top, width, height, output, 0, 0, SRCCOPY);
 }
 
-void TGifPainter::Run(std::stop_token stop) {
+void TGifPainter::Run() {
   try {
     std::unique_lock<std::mutex> lock(FLock);
-    while (!stop.stop_requested()) {
+    while (!FStopping) {
       if (FTimeline.Step(FClock->NowMs())) {
         lock.unlock();
         FSource.Step();
-        PaintFromThread(stop);
+        PaintFromThread();
         lock.lock();
         continue;
       }
-      FClock->WaitUntil(lock, FWake, stop, FTimeline.DueTime(), [this] { return FChanged; });
+      FClock->WaitUntil(lock, FWake, FTimeline.DueTime(), [this] { return FChanged || FStopping; });
       FChanged = false;
     }
   } catch (...) {
-    // Nothing leaves this thread: the animation stops on the frame it shows.
+    // The animation stops on the frame it shows; the error goes to the application.
+    ReportBackgroundError(std::current_exception());
   }
 }
 
 // Never blocks on the canvas, so the owner can stop the thread while it holds it.
-void TGifPainter::PaintFromThread(std::stop_token stop) {
-  while (!stop.stop_requested()) {
+void TGifPainter::PaintFromThread() {
+  while (!FStopping) {
     {
       std::lock_guard<std::mutex> guard(FPaintLock);
       if (!FTarget) return;

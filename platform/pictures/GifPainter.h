@@ -2,7 +2,9 @@
 // Plays an animation into a canvas from a thread of its own: the thread moves the
 // picture on when each frame is due and paints the new frame into the canvas, holding
 // the canvas's lock. The canvas is the one of the last Bind; it must stay alive until
-// it is detached or the painter is gone.
+// it is detached or the painter is gone. An error stops the animation on the frame it
+// shows and is reported as a background error.
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -43,17 +45,20 @@ class TGifPainter {
   void SetSpeed(int speed);
 
  private:
-  void Run(std::stop_token stop);
-  void PaintFromThread(std::stop_token stop);
+  void Run();
+  void PaintFromThread();
   void PaintLocked();
 
   TSource FSource;
   std::shared_ptr<TAnimationClock> FClock;
 
-  std::mutex FLock;  // the timeline and FChanged
-  std::condition_variable_any FWake;
+  // The stop is a flag of our own, not a stop token: a token's callback in a condition
+  // variable's wait can leave the waiting thread blocked for good with this toolchain.
+  std::mutex FLock;  // the timeline, FChanged and FStopping
+  std::condition_variable FWake;
   TGifTimeline FTimeline;
   bool FChanged = false;
+  std::atomic<bool> FStopping = false;  // set under FLock; read without it too
 
   std::mutex FPaintLock;  // the target and the two bitmaps; taken after a canvas lock
   TCanvas* FTarget = nullptr;
@@ -61,5 +66,5 @@ class TGifPainter {
   TBitmap FBackground;
   TBitmap FOutput;
 
-  std::jthread FThread;  // last: stopped and joined before the members above go
+  std::thread FThread;  // last: stopped and joined before the members above go
 };

@@ -11,6 +11,7 @@
 #include "platform/ui/Hints.h"
 #include "platform/ui/Thread.h"
 #include "platform/ui/WinControl.h"
+#include "platform/base/BackgroundError.h"
 #include "platform/base/Win32Str.h"
 
 namespace {
@@ -56,12 +57,15 @@ TApplication::TApplication() : TComponent(nullptr) {
   SetWindowLongPtrW(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   HWND window = FHandle;
   SetWakeMainThread([window] { PostMessageW(window, CM_WAKE, 0, 0); });
+  SetBackgroundErrorSink(
+      [](std::exception_ptr error) { TThread::Queue([error] { Application().HandleException(error); }); });
   FHints = std::make_unique<THintController>(*this);
 }
 
 TApplication::~TApplication() {
   DestroyComponents();
   FHints.reset();
+  SetBackgroundErrorSink(nullptr);
   SetWakeMainThread(nullptr);
   if (FHandle) DestroyWindow(FHandle);
 }

@@ -59,7 +59,8 @@ class TApplication : public TComponent {
   void ProcessMessages();
 
   // Errors that escape a window procedure, a timer, a synchronous call or a thread come
-  // here. Without OnException the message is shown in a message box.
+  // here, and those reported as background errors, on the GUI thread. Without
+  // OnException the message is shown in a message box.
   std::function<void(std::exception_ptr error)> OnException;
   void HandleException(std::exception_ptr error) noexcept;
   // The text of an error as the user sees it.

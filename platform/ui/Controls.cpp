@@ -102,9 +102,10 @@ void TControl::SetParentFont(bool value) {
 }
 
 void TControl::SetColor(TColor value) {
+  // A colour set on purpose stops following the parent, even the one the control has.
+  FParentColor = false;
   if (value == FColor) return;
   FColor = value;
-  FParentColor = false;
   Perform(CM_COLORCHANGED);
 }
 

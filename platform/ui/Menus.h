@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/Actions.h"
+#include "platform/ui/Component.h"
 #include "platform/ui/ShortCut.h"
 #include "platform/base/String.h"
 
@@ -185,8 +186,12 @@ class TMainMenu : public TMenu {
 
 enum class TPopupAlignment { paLeft, paRight, paCenter };
 
-class TPopupMenu : public TMenu {
+// A component, so that whoever keeps it (a button that drops it down) can ask to be told
+// when it goes.
+class TPopupMenu : public TMenu, public TComponent {
  public:
+  explicit TPopupMenu(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
+
   bool AutoPopup() const { return FAutoPopup; }
   void SetAutoPopup(bool value) { FAutoPopup = value; }
   TPopupAlignment Alignment() const { return FAlignment; }

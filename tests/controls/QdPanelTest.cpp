@@ -46,9 +46,13 @@ class QdPanelTest : public GuiTest {
 };
 
 TEST_F(QdPanelTest, APathCaptionIsShortenedInsideAndReportsItUntilItFits) {
-  TQdPanel* panel = NewPanel(Bounds(0, 0, 200, 30));
+  TQdPanel* panel = NewPanel(Bounds(0, 0, 100, 30));
   panel->ViewOptions().SetCaptionEllipsisStyle(esPath);
   panel->SetCaption(kPath);
+  // Sized from the path measured in the panel's own font: half of it must shorten.
+  const int full = TextWidth(panel, kPath);
+  FForm->SetClientSize(full + 40, 200);
+  panel->SetWidth(full / 2);
   PaintWindowed(*panel);
   EXPECT_TRUE(panel->IsCaptionTruncated());
 
@@ -61,7 +65,8 @@ TEST_F(QdPanelTest, APathCaptionIsShortenedInsideAndReportsItUntilItFits) {
   // Centred by default, both ways.
   EXPECT_LE(std::abs(r.Left - (panel->ClientWidth() - r.Right)), 1);
 
-  panel->SetWidth(390);
+  // Room for the path, the bevels and a little more: it fits.
+  panel->SetWidth(full + 10);
   PaintWindowed(*panel);
   EXPECT_FALSE(panel->IsCaptionTruncated());
   EXPECT_EQ(panel->CaptionRect().Width(), TextWidth(panel, kPath));
@@ -104,6 +109,7 @@ TEST_F(QdPanelTest, MarginsMoveALeftAlignedCaptionAndOnlyClipACentredOne) {
   panel->ViewOptions().SetCaptionMarginLeft(0);
   const TRect centred = FindColor(*PaintWindowed(*panel), clBlue);
   panel->SetCaption(u"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+  ASSERT_GT(TextWidth(panel, panel->Caption()), 200);  // wider than the panel in any font
   panel->ViewOptions().SetCaptionMarginLeft(60);
   panel->ViewOptions().SetCaptionMarginRight(60);
   const TRect clipped = FindColor(*PaintWindowed(*panel), clBlue);

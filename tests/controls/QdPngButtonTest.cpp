@@ -1,6 +1,7 @@
 #include "QdUnits/controls/QdPngButton.h"
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "platform/ui/Menus.h"
@@ -380,6 +381,39 @@ TEST_F(QdPngButtonMenuTest, AChosenItemRunsAndAClickQueuedOverTheButtonIsDropped
   }
   EXPECT_EQ(FChosen, 2);
   EXPECT_EQ(FPopups, 2);
+}
+
+TEST_F(QdPngButtonMenuTest, AFreedMenuIsForgottenAndThePressIsAnOrdinaryClick) {
+  TQdPngButton* b = NewButton(40, 30, pbsDropdown);
+  auto doomed = std::make_unique<TPopupMenu>();
+  doomed->Items().Add(u"Gone");
+  b->SetDropDownMenu(doomed.get());
+  ASSERT_EQ(b->DropDownMenu(), doomed.get());
+  doomed.reset();
+  EXPECT_EQ(b->DropDownMenu(), nullptr);
+
+  int clicks = 0;
+  b->OnClick = [&](TComponent*) { ++clicks; };
+  bool shown = false;
+  TMenuScript script([&] {
+    shown = true;
+    EndMenu();
+  });
+  ClickAt(b);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(clicks, 1);
+
+  // A replaced menu that goes leaves the button's new one alone, and a menu that
+  // outlives the button does not reach back into it.
+  auto replaced = std::make_unique<TPopupMenu>();
+  b->SetDropDownMenu(replaced.get());
+  b->SetDropDownMenu(&FMenu);
+  replaced.reset();
+  EXPECT_EQ(b->DropDownMenu(), &FMenu);
+  auto outliving = std::make_unique<TPopupMenu>();
+  b->SetDropDownMenu(outliving.get());
+  b->Free();
+  outliving.reset();
 }
 
 TEST_F(QdPngButtonMenuTest, AMenuWithoutItemsDropsNothingAndTheClickIsOrdinary) {

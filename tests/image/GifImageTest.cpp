@@ -5,15 +5,19 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/base/AnimationClock.h"
+#include "platform/base/Exception.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/pictures/GifCompositor.h"
 #include "platform/pictures/GifDecoder.h"
 #include "platform/pictures/GifImage.h"
+#include "platform/pictures/GifPainter.h"
 #include "platform/pictures/GifTimeline.h"
 #include "tests/image/PictureFixtures.h"
+#include "tests/platform/ui/GuiTest.h"
 
 using namespace fixtures;
 
@@ -43,14 +47,23 @@ bool Eventually(const std::function<bool()>& cond) {
 class TFakeClock : public TAnimationClock {
  public:
   int64_t NowMs() override { return FNow; }
-  void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable_any& wake, std::stop_token stop, int64_t,
+  void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, int64_t,
                  const std::function<bool()>& woken) override {
-    wake.wait_for(lock, stop, std::chrono::milliseconds(1), woken);
+    ++FWaits;
+    wake.wait_for(lock, std::chrono::milliseconds(1), woken);
   }
   void Advance(int64_t ms) { FNow += ms; }
+  // Returns once the painter has read the present time and gone back to waiting, so
+  // whatever was due by now has been done. The next wait may follow a reading taken
+  // before the call; the one after it cannot.
+  bool Settle() {
+    const int64_t waits = FWaits;
+    return Eventually([&] { return FWaits >= waits + 2; });
+  }
 
  private:
   std::atomic<int64_t> FNow = 1000;
+  std::atomic<int64_t> FWaits = 0;
 };
 
 }  // namespace
@@ -291,6 +304,7 @@ TEST(GIFImageTest, CopiesShareTheFramesTakeTheSettingsAndStartAtTheFirstFrame) {
   TMemoryStream saved;
   copy.SaveToStream(saved);
   EXPECT_EQ(saved.Bytes(), ThreeColours());
+  gif.SetAnimate(false);  // the painter stops before the bitmaps it paints go
 }
 
 TEST(GIFImageTest, SpeedIsClampedToZeroToOneThousand) {
@@ -316,7 +330,7 @@ TEST(GIFImageTest, ThePainterPaintsEachDueFrameIntoTheBoundCanvas) {
   EXPECT_EQ(CanvasPixel(target.Canvas(), 2, 2), kRed);
 
   clock->Advance(99);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(clock->Settle());
   EXPECT_EQ(gif.CurrentFrame(), 0);  // not due yet
   clock->Advance(1);
   EXPECT_TRUE(Eventually([&] { return CanvasPixel(target.Canvas(), 2, 2) == kGreen; }));
@@ -344,12 +358,12 @@ TEST(GIFImageTest, TheSpeedScalesTheDelaysAndZeroHoldsTheFrame) {
 
   gif.SetAnimationSpeed(0);
   clock->Advance(100000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(clock->Settle());
   EXPECT_EQ(gif.CurrentFrame(), 1);
 
   gif.SetAnimationSpeed(100);  // resumes: frame 1 shows its full 200 ms from now
   clock->Advance(199);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(clock->Settle());
   EXPECT_EQ(gif.CurrentFrame(), 1);
   clock->Advance(1);
   EXPECT_TRUE(Eventually([&] { return gif.CurrentFrame() == 2; }));
@@ -365,9 +379,8 @@ TEST(GIFImageTest, AnimateOffStopsThePainterAndKeepsTheFrame) {
   target.Canvas().Draw(0, 0, gif);
   clock->Advance(100);
   ASSERT_TRUE(Eventually([&] { return gif.CurrentFrame() == 1; }));
-  gif.SetAnimate(false);
+  gif.SetAnimate(false);  // returns with the painter gone: nothing moves the frame now
   clock->Advance(10000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(gif.CurrentFrame(), 1);
   EXPECT_EQ(CanvasPixel(target.Canvas(), 1, 1), kGreen);
   // Drawn again while still, it paints the frame it stopped on.
@@ -440,6 +453,35 @@ TEST(GIFImageTest, RunsOnTheSystemClock) {
   target.Canvas().Draw(0, 0, gif);
   EXPECT_TRUE(Eventually([&] { return CanvasPixel(target.Canvas(), 0, 0) == kGreen; }));
   gif.SetAnimate(false);  // the painter stops before the bitmaps it paints go
+}
+
+// The painter thread ends on an error and the application's handler gets it on the
+// GUI thread, instead of the animation stopping without a word.
+TEST(GifPainterTest, AnErrorEndsThePainterAndReachesTheApplicationOnTheGuiThread) {
+  TApplication& app = Application();
+  std::vector<std::pair<String, DWORD>> handled;
+  auto previous = std::exchange(app.OnException, [&handled](std::exception_ptr error) {
+    handled.emplace_back(TApplication::ExceptionMessage(error), GetCurrentThreadId());
+  });
+  auto clock = std::make_shared<TFakeClock>();
+  std::atomic<int> steps = 0;
+  TGifPainter::TSource source;
+  source.Delays = {10, 10};
+  source.Step = [&steps] {
+    ++steps;
+    throw Exception(u"frame lost");
+  };
+  source.Paint = [](TCanvas&, const TRect&) {};
+  {
+    TGifPainter painter(source, clock);
+    clock->Advance(100);
+    EXPECT_TRUE(PumpUntil([&] { return !handled.empty(); }, 10000));
+  }  // joins the thread, which has returned
+  app.OnException = previous;
+  ASSERT_EQ(handled.size(), 1u);
+  EXPECT_EQ(handled[0].first, u"frame lost");
+  EXPECT_EQ(handled[0].second, GetCurrentThreadId());
+  EXPECT_EQ(steps, 1);
 }
 
 TEST(GIFImageTest, ALoadThatFailsLeavesThePictureEmpty) {

@@ -62,22 +62,37 @@ uint32_t ShownRgb(const TQdCurIco& pic) {
   return GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c);
 }
 
+// The picture shows the system's icon or cursor size first, whatever that size is here.
 class CurIco : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (GetSystemMetrics(SM_CXICON) != 32 || GetSystemMetrics(SM_CXCURSOR) != 32)
-      GTEST_SKIP() << "expects 32-pixel system icons and cursors";
+    // Directory entries hold sizes below 256 in a byte.
+    for (int size : {FIconSize, FCursorSize}) {
+      ASSERT_GT(size, 0);
+      ASSERT_LT(size, 256);
+    }
   }
+
+  const int FIconSize = GetSystemMetrics(SM_CXICON);
+  const int FCursorSize = GetSystemMetrics(SM_CXCURSOR);
+  // A width other than the system's.
+  static int OtherThan(int size) { return size == 16 ? 24 : 16; }
 };
 
 TEST_F(CurIco, ShowsTheSystemSizeFirstAndChoosesBySize) {
   TQdCurIco pic;
-  Load(pic, IconOfWidths({16, 32, 48, 256}));
-  EXPECT_EQ(pic.Width(), 32);
-  EXPECT_EQ(pic.Height(), 32);
+  Load(pic, IconOfWidths({OtherThan(FIconSize), FIconSize, 256}));
+  EXPECT_EQ(pic.Width(), FIconSize);
+  EXPECT_EQ(pic.Height(), FIconSize);
   EXPECT_EQ(pic.IconIndex(), 1);
   EXPECT_EQ(ShownRgb(pic), 0x020000u);
 
+  // Without the system size the first entry shows.
+  Load(pic, IconOfWidths({FIconSize + 16, FIconSize + 32}));
+  EXPECT_EQ(pic.IconIndex(), 0);
+  EXPECT_EQ(pic.Width(), FIconSize + 16);
+
+  Load(pic, IconOfWidths({16, 32, 48, 256}));
   struct Case {
     int size, width;
   };
@@ -86,9 +101,6 @@ TEST_F(CurIco, ShowsTheSystemSizeFirstAndChoosesBySize) {
     pic.SelectIconBySize(c.size);
     EXPECT_EQ(pic.Width(), c.width) << c.size;
   }
-
-  Load(pic, IconOfWidths({48, 64}));
-  EXPECT_EQ(pic.Width(), 48);
 }
 
 TEST_F(CurIco, PngEntriesKeepTheirAlpha) {
@@ -120,12 +132,14 @@ TEST_F(CurIco, SavesTheBytesAsLoaded) {
     int type;
     int shown;  // the entry of the system icon or cursor width
   };
+  const int otherCursor = OtherThan(FCursorSize);
+  const auto cursorEntry = [](int size, uint32_t rgb, uint16_t hotX, uint16_t hotY) {
+    return TIcoEntry{SolidIconImage(size, rgb), static_cast<uint8_t>(size), static_cast<uint8_t>(size), hotX, hotY};
+  };
   const Case cases[] = {
-      {"icon", IconOfWidths({16, 32}), 1, 1},
+      {"icon", IconOfWidths({OtherThan(FIconSize), FIconSize}), 1, 1},
       {"cursor with hot spots",
-       IcoFile(2, {TIcoEntry{SolidIconImage(16, 0), 16, 16, 1, 2},
-                   TIcoEntry{SolidIconImage(32, 0x445566), 32, 32, 5, 9}}),
-       2, 1},
+       IcoFile(2, {cursorEntry(otherCursor, 0, 1, 2), cursorEntry(FCursorSize, 0x445566, 5, 9)}), 2, 1},
       {"type 0", IconOfWidths({16}, 0), 0, 0},
   };
   for (const Case& c : cases) {

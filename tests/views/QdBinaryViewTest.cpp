@@ -1,5 +1,7 @@
 #include "QdUnits/views/QdBinaryView.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -60,6 +62,30 @@ void Key(TQdBinaryView& view, WORD vk, TShiftState shift = 0, bool release = tru
 }
 
 TPoint Center(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+
+// The colour of most pixels in a rectangle: a cell's background, whatever its text.
+TColor MostCommonColour(TBitmap& bitmap, const TRect& r) {
+  std::map<TColor, int> counts;
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x) ++counts[bitmap.Canvas().Pixel(x, y)];
+  return std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+      ->first;
+}
+
+// The wheel's lines per notch for as long as it lives; the user's value comes back after.
+class TWheelLines {
+ public:
+  explicit TWheelLines(UINT lines) {
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &FSaved, 0);
+    EXPECT_TRUE(SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, lines, nullptr, 0));
+  }
+  ~TWheelLines() { SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, FSaved, nullptr, 0); }
+  TWheelLines(const TWheelLines&) = delete;
+  TWheelLines& operator=(const TWheelLines&) = delete;
+
+ private:
+  UINT FSaved = 3;
+};
 
 // The views of all tests share one form: under Wine without a window manager every
 // top-level window that goes away costs a wait.
@@ -276,6 +302,39 @@ TEST_F(QdBinaryViewTest, ColoursOfFixedSelectedAndUnderlinedCells) {
   EXPECT_EQ(bitmap->Canvas().Pixel(chars1.Left + 2 * cx + cx / 2, chars1.Top + 1), clRed);
   EXPECT_EQ(bitmap->Canvas().Pixel(chars2.Left + cx + cx / 2, chars2.Top + 1), clRed);
   EXPECT_NE(bitmap->Canvas().Pixel(chars2.Left + 2 * cx + cx / 2, chars2.Top + 1), clRed);
+}
+
+// On a form of another colour the data cells keep the view's own colour: the grid's
+// clWindow, and clWindow given again before the view has a parent (as the settings do).
+TEST_F(QdBinaryViewTest, DataCellsKeepTheViewsColourOnAColouredForm) {
+  const TColor window = static_cast<TColor>(GetSysColor(COLOR_WINDOW));
+  const TColor formColour = RGBColor(0x20, 0x60, 0xA0);
+  ASSERT_NE(formColour, window);
+  TForm* form = NewForm(760, 240);
+  form->SetColor(formColour);
+  const String path = NewFile(Counting(100));
+  struct Case {
+    const char* name;
+    bool colourGivenAgain;
+  } cases[] = {{"as made", false}, {"clWindow given again", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* view = CreateComponent<TQdBinaryView>(form);
+    if (c.colourGivenAgain) {
+      view->SetParentColor(true);
+      view->SetColor(clWindow);
+    }
+    view->SetParent(form);
+    view->SetBounds(0, 0, 720, 200);
+    view->LoadFromFile(path);
+    Pump();
+    EXPECT_FALSE(view->ParentColor());
+    EXPECT_EQ(view->Color(), clWindow);
+    auto bitmap = Snapshot(*view);
+    EXPECT_EQ(MostCommonColour(*bitmap, view->CellRect(3, 2)), window);  // not the caret's row: no underline
+    EXPECT_EQ(MostCommonColour(*bitmap, view->CellRect(5, 0)), ColorToRGB(view->ViewOptions().FixedBackgroundColor()));
+    view->Free();
+  }
 }
 
 TEST_F(QdBinaryViewTest, CharacterSetChangesOnlyTheCharacterColumn) {
@@ -540,18 +599,19 @@ TEST_F(QdBinaryViewTest, DraggingBeyondTheEdgesScrolls) {
 }
 
 TEST_F(QdBinaryViewTest, WheelScrollsAndMovesTheCaretAtTheTop) {
-  TQdBinaryView* view = ViewOf(NewFile(Counting(1600)));
-  UINT lines = 3;
-  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-  ASSERT_GT(lines, 0u);
-  const TPoint screen = view->ClientToScreen({10, 10});
-  SendMessageW(view->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), PointToLParam(screen));
-  EXPECT_EQ(view->TopRow(), 1 + static_cast<int64_t>(lines));
-  SendMessageW(view->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), PointToLParam(screen));
-  EXPECT_EQ(view->TopRow(), 1);
-  EXPECT_EQ(view->Row(), 1);
-  SendMessageW(view->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), PointToLParam(screen));
-  EXPECT_EQ(view->Row(), 100);  // at the top the caret wraps to the last row at once
+  for (UINT lines : {1u, 4u}) {
+    SCOPED_TRACE(lines);
+    TWheelLines setting(lines);  // the view reads it when it is made
+    TQdBinaryView* view = ViewOf(NewFile(Counting(1600)));
+    const TPoint screen = view->ClientToScreen({10, 10});
+    SendMessageW(view->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), PointToLParam(screen));
+    EXPECT_EQ(view->TopRow(), 1 + static_cast<int64_t>(lines));
+    SendMessageW(view->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), PointToLParam(screen));
+    EXPECT_EQ(view->TopRow(), 1);
+    EXPECT_EQ(view->Row(), 1);
+    SendMessageW(view->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), PointToLParam(screen));
+    EXPECT_EQ(view->Row(), 100);  // at the top the caret wraps to the last row at once
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
+#include "tests/platform/ui/GuiTest.h"
 
 namespace {
 
@@ -113,7 +114,9 @@ TEST_F(CanvasTest, FontChangesTakeEffectAndFreeOldHandles) {
   EXPECT_GT(C.TextWidth(u"AAAA"), C.TextWidth(u"AA"));
   EXPECT_EQ(C.TextMetrics().tmHeight, large);
 
-  DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  // 200 rounds of new handles; a leak of any kind would leave hundreds behind. A few
+  // may come into being the first time they are used.
+  const int before = CountGdiObjects();
   for (int i = 0; i < 200; ++i) {
     C.Font().SetHeight(-10 - i % 20);
     C.Brush().SetColor(RGBColor(i, 0, 0));
@@ -121,10 +124,7 @@ TEST_F(CanvasTest, FontChangesTakeEffectAndFreeOldHandles) {
     C.TextOut(0, 0, u"x");
     C.Rectangle(Rect(0, 0, 5, 5));
   }
-  DWORD after = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-  if (before != 0) {
-    EXPECT_LE(after, before + 3);
-  }
+  EXPECT_LE(CountGdiObjects(), before + 3);
 }
 
 TEST_F(CanvasTest, TextFitCountsLeadingUnits) {

@@ -365,6 +365,12 @@ TEST_F(ControlsTest, FontAndColourFollowTheParentUntilSetOnTheControl) {
   form->SetColor(clNavy);
   EXPECT_EQ(panel->Color(), clYellow);
   EXPECT_EQ(inner->Color(), clYellow);
+
+  // Set to the colour it already has, it stops following all the same.
+  probe->SetColor(clYellow);
+  EXPECT_FALSE(probe->ParentColor());
+  panel->SetColor(clAqua);
+  EXPECT_EQ(probe->Color(), clYellow);
 }
 
 TEST_F(ControlsTest, DisabledAndHiddenControlsStepAside) {

@@ -18,6 +18,11 @@ void Pump();
 // Handles messages until done() holds or timeoutMs passed; returns done().
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
 
+// GDI objects of this process alive now (fonts, brushes, pens, bitmaps, regions, DCs...),
+// counted by handle value: GetGuiResources gives 0 under Wine. Stock objects count too,
+// so compare two counts.
+int CountGdiObjects();
+
 // Sends a mouse message to a control's window with the point in its client coordinates.
 LRESULT SendMouse(TWinControl& control, UINT msg, int x, int y, WPARAM keys = 0);
 // Posts a key's down and up (with a character for printable keys) to the focused window

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 #include "tests/platform/ui/GuiTest.h"
 
@@ -33,6 +34,13 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     if (!done()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
   }
   return true;
+}
+
+int CountGdiObjects() {
+  int count = 0;
+  for (uintptr_t value = 1; value <= 0xFFFF; ++value)
+    if (GetObjectType(reinterpret_cast<HGDIOBJ>(value)) != 0) ++count;
+  return count;
 }
 
 LRESULT SendMouse(TWinControl& control, UINT msg, int x, int y, WPARAM keys) {

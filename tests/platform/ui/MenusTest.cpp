@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -289,15 +291,28 @@ TEST(MenuItem, ActionMayDieBeforeTheItem) {
 }
 
 // ---------------------------------------------------------------------------
-// Popup menus, shown for real: a timer looks at the menu while it is up, then keys
-// choose an entry or close it.
+// Popup menus, shown for real: a timer looks at the menu while it is up and takes each
+// step once the screen shows what the step needs, then keys choose an entry or close it.
+
+// Menu windows on screen: the popup and its open sub-menus.
+int ShownMenuWindows() {
+  int shown = 0;
+  for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w; w = FindWindowExW(nullptr, w, L"#32768", nullptr))
+    shown += IsWindowVisible(w) ? 1 : 0;
+  return shown;
+}
 
 class PopupScript {
  public:
-  // Runs step once the popup is tracked.
-  explicit PopupScript(std::function<void()> step) : FStep(std::move(step)) {
+  struct Step {
+    std::function<bool()> Ready;  // null: as soon as the popup is up
+    std::function<void()> Run;
+  };
+
+  explicit PopupScript(std::function<void()> step) : PopupScript(std::vector<Step>{{nullptr, std::move(step)}}) {}
+  explicit PopupScript(std::vector<Step> steps) : FSteps(std::move(steps)) {
     Current() = this;
-    FTimer = SetTimer(nullptr, 0, 30, Tick);
+    FTimer = SetTimer(nullptr, 0, 10, Tick);
   }
   ~PopupScript() {
     KillTimer(nullptr, FTimer);
@@ -319,15 +334,24 @@ class PopupScript {
   }
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     PopupScript* self = Current();
-    if (!self || !FindWindowW(L"#32768", nullptr)) return;
-    if (++self->FTicks > 100) EndMenu();  // a script that went wrong must not hang the run
-    auto step = std::move(self->FStep);
-    self->FStep = nullptr;
-    if (step) step();
+    if (!self || !ShownMenuWindows()) return;
+    // A script that went wrong must not hang the run.
+    const auto now = std::chrono::steady_clock::now();
+    if (!self->FUpSince) self->FUpSince = now;
+    if (now - *self->FUpSince > std::chrono::seconds(10)) {
+      EndMenu();
+      return;
+    }
+    if (self->FNext >= self->FSteps.size()) return;
+    Step& step = self->FSteps[self->FNext];
+    if (step.Ready && !step.Ready()) return;
+    ++self->FNext;
+    step.Run();
   }
-  std::function<void()> FStep;
+  std::vector<Step> FSteps;
+  size_t FNext = 0;
   UINT_PTR FTimer = 0;
-  int FTicks = 0;
+  std::optional<std::chrono::steady_clock::time_point> FUpSince;
 };
 
 class PopupMenuTest : public testing::Test {
@@ -383,14 +407,11 @@ TEST_F(PopupMenuTest, ShowsTheRebuiltItemsAndRunsTheChosenOne) {
 TEST_F(PopupMenuTest, SubMenuIsRebuiltWhenItOpens) {
   std::vector<String> zoomEntries;
   bool zoomInChecked = false;
-  PopupScript script([&] {
-    // Down steps over the line only: Open here, Open in new tab, Zoom.
-    PopupScript::Keys({VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT});
-    // Look once the sub-menu is up, then take its second entry.
-    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
-      KillTimer(nullptr, id);
-      PopupScript::Keys({VK_DOWN, VK_RETURN});
-    });
+  PopupScript script({
+      // Down steps over the line only: Open here, Open in new tab, Zoom.
+      {nullptr, [] { PopupScript::Keys({VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT}); }},
+      // Once the sub-menu is on screen, its second entry.
+      {[] { return ShownMenuWindows() >= 2; }, [] { PopupScript::Keys({VK_DOWN, VK_RETURN}); }},
   });
   popup.OnPopup = [this, inner = popup.OnPopup, &zoomEntries, &zoomInChecked](TPopupMenu& sender) {
     inner(sender);

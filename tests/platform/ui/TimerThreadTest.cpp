@@ -106,12 +106,15 @@ TEST_F(TimerThreadTest, AFailedWorkerKeepsItsErrorAndTheApplicationShowsIt) {
 }
 
 TEST_F(TimerThreadTest, TerminateWakesASleepingWorker) {
+  std::atomic<bool> sleeping = false;
   std::atomic<bool> sleptFully = true;
   TBodyThread worker([&](TBodyThread& self) {
-    while (!self.Terminated()) sleptFully = self.SleepUnlessTerminated(60000);
+    sleeping = true;
+    sleptFully = self.SleepUnlessTerminated(60000);
   });
   worker.Start();
-  Sleep(20);
+  // Told just before or while it sleeps, the worker wakes all the same.
+  ASSERT_TRUE(PumpUntil([&] { return sleeping.load(); }));
   const auto start = std::chrono::steady_clock::now();
   worker.Terminate();
   worker.WaitFor();
