@@ -23,13 +23,21 @@ fi
 # Sources every target links.
 common_sources=(platform/base/String.cpp platform/base/Stream.cpp platform/base/Encoding.cpp platform/base/Iso2022Jp.cpp platform/base/CodePageIconv.cpp)
 
-# One target a line: name (fuzz/<name>.cpp) | its further sources | seed maker or -
+# One target a line: name (fuzz/<name>.cpp) | its further sources | seed maker or - |
+# libraries it links besides zlib (may be left out)
 targets=(
   "FuzzImageInfo|platform/pictures/ImageHeaders.cpp QdUnits/image/QdImageViewUtils.cpp|image_seeds"
   "FuzzBrokenImage|platform/pictures/ImageHeaders.cpp QdUnits/image/QdImageViewUtils.cpp|image_seeds"
   "FuzzCurIco|QdUnits/image/QdCurIcoParser.cpp|image_seeds"
   "FuzzAni|QdUnits/image/QdAniParser.cpp QdUnits/image/QdCurIcoParser.cpp|-"
   "FuzzMetafileCheck|platform/pictures/MetafileCheck.cpp|-"
+  "FuzzText|platform/base/Format.cpp platform/base/RegExpr.cpp QdUnits/views/EastAsianWidthTable.cpp QdUnits/views/QdBinaryTextViewUtils.cpp QdUnits/views/QdTextSource.cpp QdUnits/views/QdTextLayout.cpp QdUnits/views/QdTextViewGeometry.cpp QdUnits/views/QdTextViewModel.cpp|text_seeds"
+  "FuzzIso2022Jp||text_seeds"
+  "FuzzGif|platform/pictures/GifDecoder.cpp platform/pictures/GifCompositor.cpp platform/pictures/PictureData.cpp|gif_seeds|-lgif"
+  "FuzzPng|platform/graphics/PngDecoder.cpp|png_seeds|-lpng16"
+  "FuzzBmp|platform/graphics/BmpDecoder.cpp|image_seeds"
+  "FuzzJpeg|platform/pictures/JpegDecoder.cpp|image_seeds|-ljpeg"
+  "FuzzJp2|platform/pictures/Jp2Decoder.cpp platform/pictures/ImageHeaders.cpp|image_seeds|-I/usr/include/openjpeg-2.5 -lopenjp2"
 )
 
 # Small real files of every format ImageMagick writes, when it is there.
@@ -47,15 +55,48 @@ image_seeds() {
   rm -f "$src"
 }
 
+# A short Japanese text in every character set, after the four bytes by which FuzzText
+# picks the set (the first byte) and its wrapping.
+text_seeds() {
+  local dir=$1 sample=$'日本語の「テキスト」、行末。\r\nline two\twith a tab\r\n'
+  local code=0 set
+  for set in ASCII SHIFT_JIS EUC-JP ISO-2022-JP UTF-8 UTF-16LE UTF-16BE; do
+    { printf "\\x$(printf %02x $code)\\x0a\\x05\\xc3"; printf '%s' "$sample" | iconv -c -t "$set"; } >"$dir/$set.txt"
+    code=$((code + 1))
+  done
+}
+
+# Animated GIFs with each disposal and an interlaced one, and the image seeds.
+gif_seeds() {
+  local dir=$1 disposal
+  image_seeds "$dir"
+  command -v convert >/dev/null 2>&1 || return 0
+  for disposal in None Background Previous; do
+    convert -delay 5 -dispose $disposal -size 8x6 xc:none \( -size 4x3 xc:blue -repage +1+1 \) \
+            \( -size 3x3 xc:red -repage +4+2 \) -loop 0 "$dir/anim-$disposal.gif" 2>/dev/null || true
+  done
+  convert -size 8x8 gradient: -interlace GIF "$dir/interlaced.gif" 2>/dev/null || true
+}
+
+# Interlaced PNGs of 8 and 16 bits, and the image seeds.
+png_seeds() {
+  local dir=$1
+  image_seeds "$dir"
+  command -v convert >/dev/null 2>&1 || return 0
+  convert rose: -resize 9x7! -interlace PNG "$dir/interlaced.png" 2>/dev/null || true
+  convert rose: -resize 9x7! -interlace PNG -depth 16 "$dir/interlaced16.png" 2>/dev/null || true
+}
+
 mkdir -p "$out"
 rc=0
 for entry in "${targets[@]}"; do
-  IFS='|' read -r name sources seeder <<<"$entry"
+  IFS='|' read -r name sources seeder libraries <<<"$entry"
   read -ra extra <<<"$sources"
+  read -ra libs <<<"$libraries"
   echo "== $name: building"
   if ! "$CXX" -std=c++20 -g -O1 -fno-omit-frame-pointer \
       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-      -I"$root" "fuzz/$name.cpp" "${common_sources[@]}" "${extra[@]}" -lz -o "$out/$name"; then
+      -I"$root" "fuzz/$name.cpp" "${common_sources[@]}" "${extra[@]}" "${libs[@]}" -lz -o "$out/$name"; then
     echo "fuzz.sh: $name does not build"
     rc=1
     continue

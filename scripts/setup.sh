@@ -8,6 +8,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth x11-apps fonts-wine fonts-ipafont-gothic
   libz-mingw-w64-dev zlib1g-dev googletest
+  libpng-dev libgif-dev libjpeg62-turbo-dev libopenjp2-7-dev
   cmake ninja-build make dpkg-dev pkg-config nasm
   clang libclang-rt-14-dev
   imagemagick libopenjp2-tools

@@ -24,12 +24,13 @@ bool ReadValues(std::span<const uint8_t> AData, size_t APos, uint32_t ACount, st
   return true;
 }
 
-bool ReadFrames(std::span<const uint8_t> AData, size_t APos, TAniFile& AFile) {
-  while (APos < AData.size()) {
-    if (AData.size() - APos < kChunkHeaderSize) return false;
+// The frames of a "fram" list from APos up to AEnd, the end of the list.
+bool ReadFrames(std::span<const uint8_t> AData, size_t APos, size_t AEnd, TAniFile& AFile) {
+  while (APos < AEnd) {
+    if (AEnd - APos < kChunkHeaderSize) return false;
     const uint32_t size = Le32(AData.data() + APos + 4);
     APos += kChunkHeaderSize;
-    if (size > AData.size() - APos) return false;
+    if (size > AEnd - APos) return false;
     AFile.Frames.push_back(AData.subspan(APos, size));
     APos += size;
   }
@@ -72,7 +73,13 @@ bool ReadAni(std::span<const uint8_t> AData, TAniFile& AFile) {
     } else if (IdIs(chunk, "LIST") && left < kChunkHeaderSize + 4) {
       return false;  // no room for the list type
     } else if (IdIs(chunk, "LIST") && IdIs(chunk + kChunkHeaderSize, "fram")) {
-      return ReadFrames(AData, pos + kChunkHeaderSize + 4, AFile);
+      // Chunks after the frame list ("rate", "seq ") are still read; a list longer
+      // than the data ends with it, one too short to hold its type ends after that.
+      const size_t first = pos + kChunkHeaderSize + 4;
+      const size_t end = pos + static_cast<size_t>(std::clamp<uint64_t>(uint64_t{size} + kChunkHeaderSize,
+                                                                        kChunkHeaderSize + 4, left));
+      if (!ReadFrames(AData, first, end, AFile)) return false;
+      pos = end;
     } else {
       // Skipped, without a pad byte after an odd size.
       if (uint64_t{size} + kChunkHeaderSize >= left) break;

@@ -31,7 +31,8 @@ struct TAniFile {
 
 // Walks the chunks after the RIFF header. False when the form type is not "ACON" or a
 // chunk that is read (header, rates, sequence, frames) does not fit into the data. The
-// frame list runs to the end of the data. Chunks skipped past the end end the walk.
+// frames end with their list (or the data), and the walk goes on after it. Chunks
+// skipped past the end end the walk.
 bool ReadAni(std::span<const uint8_t> AData, TAniFile& AFile);
 
 // A frame's bytes as an icon file: the directory type becomes 1, so cursor frames load

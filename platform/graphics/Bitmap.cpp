@@ -7,13 +7,14 @@
 
 #include "platform/base/Stream.h"
 #include "platform/base/Win32Str.h"
+#include "platform/graphics/BmpDecoder.h"
 
 namespace {
 
-// BITMAPINFO with room for the largest colour table or the three bit-field masks.
+// BITMAPINFO with the colour table of a pf1bit bitmap (black, white).
 struct TDibInfo {
   BITMAPINFOHEADER Header{};
-  RGBQUAD Colors[256]{};
+  RGBQUAD Colors[2]{};
 };
 
 int Bpp(TPixelFormat format) { return format == pf1bit ? 1 : format == pf24bit ? 24 : 32; }
@@ -38,7 +39,6 @@ TDibInfo MakeInfo(int width, int height, TPixelFormat format) {
 EInvalidGraphic BadBitmap() { return EInvalidGraphic(kSInvalidImage); }
 
 uint32_t ReadLE32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t ReadLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 }  // namespace
 
@@ -189,113 +189,34 @@ constexpr size_t kFileHeaderSize = 14;
 }  // namespace
 
 void TBitmap::LoadFromStream(TStream& stream) {
-  int64_t available = stream.Size() - stream.Position();
-  uint8_t fileHeader[kFileHeaderSize + 4];
+  const int64_t available = stream.Size() - stream.Position();
+  uint8_t fileHeader[kFileHeaderSize];
   if (available < static_cast<int64_t>(sizeof(fileHeader))) throw BadBitmap();
   stream.ReadBuffer(fileHeader, sizeof(fileHeader));
   if (fileHeader[0] != 'B' || fileHeader[1] != 'M') throw BadBitmap();
-  uint32_t bitsOffset = ReadLE32(fileHeader + 10);
-  uint32_t headerSize = ReadLE32(fileHeader + 14);
-  if (headerSize < sizeof(BITMAPCOREHEADER) || headerSize > 1024) throw BadBitmap();
-  if (bitsOffset < kFileHeaderSize + headerSize || bitsOffset > available) throw BadBitmap();
+  const uint32_t bitsOffset = ReadLE32(fileHeader + 10);
+  if (bitsOffset > available) throw BadBitmap();
 
-  // What the pixel data may need at most: the image size is checked again when parsed.
-  int64_t dibSize = available - kFileHeaderSize;
-  int64_t limit = bitsOffset - kFileHeaderSize + kMaxPixels * 4;
-  dibSize = std::min(dibSize, limit);
-  std::vector<uint8_t> dib(static_cast<size_t>(dibSize));
-  std::memcpy(dib.data(), fileHeader + kFileHeaderSize, 4);
-  stream.ReadBuffer(dib.data() + 4, static_cast<int32_t>(dib.size() - 4));
-  LoadFromDib(dib.data(), dib.size(), bitsOffset - kFileHeaderSize);
+  // What the pixel data may need at most: the image size is checked again when decoded.
+  const int64_t size = std::min<int64_t>(available, int64_t{bitsOffset} + kMaxPixels * 4);
+  std::vector<uint8_t> file(static_cast<size_t>(size));
+  std::memcpy(file.data(), fileHeader, sizeof(fileHeader));
+  stream.ReadBuffer(file.data() + sizeof(fileHeader), static_cast<int32_t>(file.size() - sizeof(fileHeader)));
+  const TBmpImage image = DecodeBmp(file);
+  LoadFromPixels(image.Pixels, image.BitCount == 32 ? pf32bit : pf24bit);
 }
 
-// dib: a BITMAPINFOHEADER (or core / V4 / V5 header), its colour table and, from
-// bitsOffset on, the pixel data; size bytes in all.
-void TBitmap::LoadFromDib(const uint8_t* dib, size_t size, size_t bitsOffset) {
-  if (size < sizeof(BITMAPCOREHEADER)) throw BadBitmap();
-  uint32_t headerSize = ReadLE32(dib);
-  if (headerSize > size) throw BadBitmap();
-  TDibInfo info;
-  BITMAPINFOHEADER& h = info.Header;
-  h.biSize = sizeof(BITMAPINFOHEADER);
-  bool core = headerSize == sizeof(BITMAPCOREHEADER);
-  if (core) {
-    h.biWidth = ReadLE16(dib + 4);
-    h.biHeight = ReadLE16(dib + 6);
-    h.biPlanes = ReadLE16(dib + 8);
-    h.biBitCount = ReadLE16(dib + 10);
-    h.biCompression = BI_RGB;
-  } else {
-    if (headerSize < sizeof(BITMAPINFOHEADER)) throw BadBitmap();
-    std::memcpy(&h, dib, sizeof(BITMAPINFOHEADER));
-    h.biSize = sizeof(BITMAPINFOHEADER);
-  }
-  const int bpp = h.biBitCount;
-  const uint32_t compression = h.biCompression;
-  const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
-  if (h.biPlanes != 1 || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN) throw BadBitmap();
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) throw BadBitmap();
-  if (compression != BI_RGB && compression != BI_BITFIELDS && !rle) throw BadBitmap();
-  if ((compression == BI_RLE8 && bpp != 8) || (compression == BI_RLE4 && bpp != 4)) throw BadBitmap();
-  if (compression == BI_BITFIELDS && bpp != 16 && bpp != 32) throw BadBitmap();
-  const bool topDown = h.biHeight < 0;
-  if (topDown && rle) throw BadBitmap();
-  const int width = h.biWidth;
-  const int height = topDown ? -h.biHeight : h.biHeight;
-  if (static_cast<int64_t>(width) * height > kMaxPixels) throw BadBitmap();
-
-  // Colour table or masks, right after the header.
-  size_t tableOffset = headerSize;
-  if (compression == BI_BITFIELDS) {
-    const uint8_t* masks = dib + tableOffset;
-    if (headerSize >= sizeof(BITMAPV4HEADER)) {
-      masks = dib + offsetof(BITMAPV4HEADER, bV4RedMask);
+void TBitmap::LoadFromPixels(const TPixelBuffer& pixels, TPixelFormat format) {
+  if (format == pf1bit) throw EInvalidGraphicOperation(u"Pixels cannot be taken as a 1-bit bitmap");
+  Recreate(pixels.Width, pixels.Height, format, false);
+  for (int y = 0; y < FHeight; ++y) {
+    const uint8_t* src = pixels.ScanLine(y);
+    uint8_t* dst = FBits + static_cast<size_t>(y) * RowBytes();
+    if (format == pf32bit) {
+      std::memcpy(dst, src, static_cast<size_t>(FWidth) * 4);
     } else {
-      if (tableOffset + 12 > size) throw BadBitmap();
+      for (int x = 0; x < FWidth; ++x, src += 4, dst += 3) std::memcpy(dst, src, 3);
     }
-    std::memcpy(info.Colors, masks, 12);
-  } else if (bpp <= 8) {
-    uint32_t count = h.biClrUsed ? h.biClrUsed : (1u << bpp);
-    if (count > (1u << bpp)) throw BadBitmap();
-    size_t entry = core ? 3 : 4;
-    if (tableOffset + count * entry > size) throw BadBitmap();
-    for (uint32_t i = 0; i < count; ++i) {
-      const uint8_t* e = dib + tableOffset + i * entry;
-      info.Colors[i] = RGBQUAD{e[0], e[1], e[2], 0};
-    }
-    h.biClrUsed = count;
-  } else {
-    h.biClrUsed = 0;
-  }
-
-  if (bitsOffset > size) throw BadBitmap();
-  const uint8_t* bits = dib + bitsOffset;
-  size_t bitsSize = size - bitsOffset;
-  const size_t stride = static_cast<size_t>(Stride(width, bpp));
-  if (rle) {
-    // Runs hold at most 255 pixels in two bytes: a file claiming far more pixels than
-    // its data could hold is refused before anything that size is made.
-    if (bitsSize == 0 || static_cast<int64_t>(width) * height > static_cast<int64_t>(bitsSize) * 256)
-      throw BadBitmap();
-    h.biSizeImage = static_cast<DWORD>(bitsSize);
-  } else {
-    if (bitsSize < stride * height) throw BadBitmap();
-    h.biSizeImage = 0;
-  }
-
-  TPixelFormat format = bpp == 32 ? pf32bit : pf24bit;
-  Recreate(width, height, format, false);
-  if (compression == BI_RGB && (bpp == 24 || bpp == 32)) {
-    // Rows of the same layout: copied as they are, so a 32-bit file keeps its alpha bytes.
-    size_t rowBytes = static_cast<size_t>(width) * (bpp / 8);
-    for (int y = 0; y < height; ++y) {
-      const uint8_t* src = bits + stride * (topDown ? y : height - 1 - y);
-      std::memcpy(FBits + static_cast<size_t>(y) * RowBytes(), src, rowBytes);
-    }
-  } else {
-    StretchDIBits(FCanvas->Handle(), 0, 0, width, height, 0, 0, width, height, bits,
-                  reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
-    GdiFlush();
   }
   Changed();
 }

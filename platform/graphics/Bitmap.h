@@ -51,6 +51,8 @@ class TBitmap : public TGraphic {
   // bit fields); 32-bit files give pf32bit, all others pf24bit. Bad data raises
   // EInvalidGraphic.
   void LoadFromStream(TStream& stream) override;
+  // Takes decoded pixels as pf32bit (with their alpha) or pf24bit.
+  void LoadFromPixels(const TPixelBuffer& pixels, TPixelFormat format);
   void SaveToStream(TStream& stream) const override;
   // CF_DIB.
   void SaveToClipboardFormat(UINT& format, HANDLE& data, HPALETTE& palette) const override;
@@ -61,7 +63,6 @@ class TBitmap : public TGraphic {
  private:
   class TBitmapCanvas;
   void Recreate(int width, int height, TPixelFormat format, bool keepPixels);
-  void LoadFromDib(const uint8_t* dib, size_t size, size_t bitsOffset);
   void WriteDib(uint8_t* out) const;
   size_t DibSize() const;
 

@@ -10,26 +10,11 @@
 
 namespace {
 
-// Ancillary chunks libpng knows but that we keep as they are, unread.
-constexpr png_byte kKeptKnownChunks[] =
-    "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
-constexpr int kKeptKnownChunkCount = 18;
-
 [[noreturn]] void PngError(png_structp, png_const_charp message) {
   throw EInvalidGraphic(u"Invalid PNG image: " + FromUtf8(message ? message : "error"));
 }
 
 void PngWarning(png_structp, png_const_charp) {}
-
-void ReadData(png_structp png, png_bytep data, size_t length) {
-  auto* stream = static_cast<TStream*>(png_get_io_ptr(png));
-  size_t done = 0;
-  while (done < length) {
-    int32_t n = stream->Read(data + done, static_cast<int32_t>(std::min<size_t>(length - done, 1 << 30)));
-    if (n <= 0) png_error(png, "the data is truncated");
-    done += static_cast<size_t>(n);
-  }
-}
 
 void WriteData(png_structp png, png_bytep data, size_t length) {
   static_cast<TStream*>(png_get_io_ptr(png))->WriteBuffer(data, static_cast<int32_t>(length));
@@ -37,151 +22,30 @@ void WriteData(png_structp png, png_bytep data, size_t length) {
 
 void FlushData(png_structp) {}
 
-int ColourBytes(TPngColorType type) { return type == pctRGB || type == pctRGBAlpha ? 3 : 1; }
-
-bool ValidColorType(int type) {
-  return type == pctGrayscale || type == pctRGB || type == pctPalette || type == pctGrayscaleAlpha || type == pctRGBAlpha;
-}
-
-// Owns libpng's read or write structures.
-class TPngHandle {
+// Owns libpng's write structures.
+class TPngWriteHandle {
  public:
-  explicit TPngHandle(bool write) : FWrite(write) {
-    FPng = write ? png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning)
-                 : png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  TPngWriteHandle() {
+    FPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (FPng) FInfo = png_create_info_struct(FPng);
     if (!FPng || !FInfo) {
-      Destroy();
+      png_destroy_write_struct(&FPng, FInfo ? &FInfo : nullptr);
       throw EOutOfResources(u"Out of memory");
     }
   }
-  ~TPngHandle() { Destroy(); }
-  TPngHandle(const TPngHandle&) = delete;
-  TPngHandle& operator=(const TPngHandle&) = delete;
+  ~TPngWriteHandle() { png_destroy_write_struct(&FPng, &FInfo); }
+  TPngWriteHandle(const TPngWriteHandle&) = delete;
+  TPngWriteHandle& operator=(const TPngWriteHandle&) = delete;
 
   png_structp Png() const { return FPng; }
   png_infop Info() const { return FInfo; }
 
  private:
-  void Destroy() {
-    if (FWrite)
-      png_destroy_write_struct(&FPng, FInfo ? &FInfo : nullptr);
-    else
-      png_destroy_read_struct(&FPng, FInfo ? &FInfo : nullptr, nullptr);
-  }
-  bool FWrite;
   png_structp FPng = nullptr;
   png_infop FInfo = nullptr;
 };
 
-uint8_t ScaleSample(png_uint_16 value, int bitDepth) {
-  if (bitDepth == 16) return static_cast<uint8_t>(value >> 8);
-  if (bitDepth == 8) return static_cast<uint8_t>(value);
-  return static_cast<uint8_t>(value * 255 / ((1 << bitDepth) - 1));
-}
-
 }  // namespace
-
-// Decoding, kept apart so that the image is only filled when all went well.
-struct TPngReader {
-  static void Read(TPngImage& image, TStream& stream) {
-    TPngHandle h(false);
-    png_structp png = h.Png();
-    png_infop info = h.Info();
-    png_set_read_fn(png, &stream, ReadData);
-    png_set_user_limits(png, 1u << 20, 1u << 20);
-    png_set_chunk_malloc_max(png, 16u << 20);
-    png_set_chunk_cache_max(png, 256);
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kKeptKnownChunks, kKeptKnownChunkCount);
-
-    png_read_info(png, info);
-    png_uint_32 width = 0, height = 0;
-    int bitDepth = 0, colorType = 0, interlace = 0;
-    png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
-    if (!ValidColorType(colorType)) png_error(png, "unknown colour type");
-    if (static_cast<int64_t>(width) * height > TPngImage::kMaxPixels) png_error(png, "the image is too large");
-
-    if (bitDepth == 16) png_set_strip_16(png);
-    if (bitDepth < 8) {
-      if (colorType == PNG_COLOR_TYPE_GRAY)
-        png_set_expand_gray_1_2_4_to_8(png);
-      else
-        png_set_packing(png);
-    }
-    png_set_bgr(png);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-
-    TPngImage result;
-    result.FWidth = static_cast<int>(width);
-    result.FHeight = static_cast<int>(height);
-    result.FColorType = static_cast<TPngColorType>(colorType);
-    const size_t pixels = static_cast<size_t>(width) * height;
-    const size_t channels = png_get_channels(png, info);
-    if (png_get_rowbytes(png, info) != width * channels) png_error(png, "unexpected row layout");
-
-    std::vector<uint8_t> raw(pixels * channels);
-    std::vector<png_bytep> rows(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = raw.data() + static_cast<size_t>(y) * width * channels;
-    png_read_image(png, rows.data());
-    png_read_end(png, info);
-
-    if (result.HasAlpha()) {
-      // Split interleaved colour and alpha.
-      const size_t colour = channels - 1;
-      result.FPixels.resize(pixels * colour);
-      result.FAlpha.resize(pixels);
-      for (size_t i = 0; i < pixels; ++i) {
-        std::memcpy(&result.FPixels[i * colour], &raw[i * channels], colour);
-        result.FAlpha[i] = raw[i * channels + colour];
-      }
-    } else {
-      result.FPixels = std::move(raw);
-    }
-
-    png_colorp palette = nullptr;
-    int paletteCount = 0;
-    if (png_get_PLTE(png, info, &palette, &paletteCount) && colorType == PNG_COLOR_TYPE_PALETTE) {
-      for (int i = 0; i < paletteCount; ++i)
-        result.FPalette.push_back({palette[i].red, palette[i].green, palette[i].blue});
-    }
-    png_bytep trnsAlpha = nullptr;
-    int trnsCount = 0;
-    png_color_16p trnsColour = nullptr;
-    if (png_get_tRNS(png, info, &trnsAlpha, &trnsCount, &trnsColour)) {
-      if (colorType == PNG_COLOR_TYPE_PALETTE && trnsAlpha) {
-        result.FPaletteAlpha.assign(trnsAlpha, trnsAlpha + trnsCount);
-      } else if (trnsColour && colorType == PNG_COLOR_TYPE_GRAY) {
-        uint8_t g = ScaleSample(trnsColour->gray, bitDepth);
-        result.FTransparentColor = RGBColor(g, g, g);
-      } else if (trnsColour && colorType == PNG_COLOR_TYPE_RGB) {
-        result.FTransparentColor = RGBColor(ScaleSample(trnsColour->red, bitDepth),
-                                            ScaleSample(trnsColour->green, bitDepth),
-                                            ScaleSample(trnsColour->blue, bitDepth));
-      }
-    }
-    png_unknown_chunkp chunks = nullptr;
-    int chunkCount = png_get_unknown_chunks(png, info, &chunks);
-    for (int i = 0; i < chunkCount; ++i) {
-      // A critical chunk we cannot interpret means the image cannot be shown right.
-      if (!(chunks[i].name[0] & 0x20)) png_error(png, "unknown critical chunk");
-      result.FChunks.push_back({std::string(reinterpret_cast<const char*>(chunks[i].name), 4),
-                                std::vector<uint8_t>(chunks[i].data, chunks[i].data + chunks[i].size),
-                                chunks[i].location});
-    }
-
-    image.FWidth = result.FWidth;
-    image.FHeight = result.FHeight;
-    image.FColorType = result.FColorType;
-    image.FPixels = std::move(result.FPixels);
-    image.FAlpha = std::move(result.FAlpha);
-    image.FPalette = std::move(result.FPalette);
-    image.FPaletteAlpha = std::move(result.FPaletteAlpha);
-    image.FTransparentColor = result.FTransparentColor;
-    image.FChunks = std::move(result.FChunks);
-  }
-};
 
 TPngImage::TPngImage() = default;
 TPngImage::~TPngImage() = default;
@@ -199,7 +63,17 @@ void TPngImage::Clear() {
 
 void TPngImage::LoadFromStream(TStream& stream) {
   try {
-    TPngReader::Read(*this, stream);
+    TPngData data = DecodePng(stream);
+    FWidth = data.Width;
+    FHeight = data.Height;
+    FColorType = data.ColorType;
+    FPixels = std::move(data.Pixels);
+    FAlpha = std::move(data.Alpha);
+    FPalette = std::move(data.Palette);
+    FPaletteAlpha = std::move(data.PaletteAlpha);
+    const TPngPaletteEntry& t = data.TransparentColor;
+    FTransparentColor = data.HasTransparentColor ? RGBColor(t.R, t.G, t.B) : clNone;
+    FChunks = std::move(data.Chunks);
   } catch (...) {
     Clear();
     Changed();
@@ -210,7 +84,7 @@ void TPngImage::LoadFromStream(TStream& stream) {
 
 void TPngImage::SaveToStream(TStream& stream) const {
   if (Empty()) throw EInvalidGraphicOperation(u"The PNG image is empty");
-  TPngHandle h(true);
+  TPngWriteHandle h;
   png_structp png = h.Png();
   png_infop info = h.Info();
   png_set_write_fn(png, &stream, WriteData, FlushData);
@@ -243,13 +117,13 @@ void TPngImage::SaveToStream(TStream& stream) const {
   }
   if (!chunks.empty()) {
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kKeptKnownChunks, kKeptKnownChunkCount);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kPngKeptKnownChunks, kPngKeptKnownChunkCount);
     png_set_unknown_chunks(png, info, chunks.data(), static_cast<int>(chunks.size()));
   }
   png_set_bgr(png);
   png_write_info(png, info);
 
-  const int colour = ColourBytes(FColorType);
+  const int colour = PngColourBytes(FColorType);
   const int channels = colour + (HasAlpha() ? 1 : 0);
   std::vector<png_byte> row(static_cast<size_t>(FWidth) * channels);
   for (int y = 0; y < FHeight; ++y) {
@@ -269,7 +143,7 @@ void TPngImage::SaveToStream(TStream& stream) const {
 }
 
 void TPngImage::CreateBlank(TPngColorType colorType, int bitDepth, int width, int height) {
-  if (!ValidColorType(colorType) || bitDepth != 8) throw EInvalidGraphicOperation(u"Unsupported PNG layout");
+  if (!IsValidPngColorType(colorType) || bitDepth != 8) throw EInvalidGraphicOperation(u"Unsupported PNG layout");
   if (width < 0 || height < 0 || static_cast<int64_t>(width) * height > kMaxPixels)
     throw EInvalidGraphicOperation(u"Invalid PNG size");
   Clear();
@@ -277,7 +151,7 @@ void TPngImage::CreateBlank(TPngColorType colorType, int bitDepth, int width, in
   FWidth = width;
   FHeight = height;
   const size_t pixels = static_cast<size_t>(width) * height;
-  FPixels.assign(pixels * ColourBytes(colorType), 0);
+  FPixels.assign(pixels * PngColourBytes(colorType), 0);
   if (HasAlpha()) FAlpha.assign(pixels, 0);
   Changed();
 }
@@ -289,7 +163,7 @@ void TPngImage::CheckRow(int y) const {
   if (y < 0 || y >= FHeight) throw EInvalidGraphicOperation(u"Scan line index out of range");
 }
 
-int TPngImage::ScanlineBytes() const { return FWidth * ColourBytes(FColorType); }
+int TPngImage::ScanlineBytes() const { return FWidth * PngColourBytes(FColorType); }
 
 uint8_t* TPngImage::Scanline(int y) { return const_cast<uint8_t*>(static_cast<const TPngImage*>(this)->Scanline(y)); }
 

@@ -1,40 +1,22 @@
 #pragma once
-// A PNG image over libpng. In memory every image has 8 bits per sample: colour rows
-// (blue, green, red per pixel for truecolour; one byte per pixel for grey and palette),
-// alpha rows apart from them (grey and truecolour with alpha), the palette, the
-// transparency of a palette or of a single colour, and the file's other chunks, kept
-// as they were read and written back when saved.
+// A PNG image over libpng (read by DecodePng). In memory every image has 8 bits per
+// sample: colour rows (blue, green, red per pixel for truecolour; one byte per pixel for
+// grey and palette), alpha rows apart from them (grey and truecolour with alpha), the
+// palette, the transparency of a palette or of a single colour, and the file's other
+// chunks, kept as they were read and written back when saved.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/PngDecoder.h"
 
 class TBitmap;
-
-// Colour types of the PNG header.
-enum TPngColorType : int {
-  pctGrayscale = 0,
-  pctRGB = 2,
-  pctPalette = 3,
-  pctGrayscaleAlpha = 4,
-  pctRGBAlpha = 6,
-};
 
 enum TPngTransparency {
   ptmNone,     // opaque
   ptmBit,      // one colour is transparent (tRNS of a grey or truecolour image)
   ptmPartial,  // an alpha channel, or alpha values for palette entries
-};
-
-struct TPngPaletteEntry {
-  uint8_t R = 0, G = 0, B = 0;
-};
-
-struct TPngChunk {
-  std::string Name;           // four letters, such as "gAMA"
-  std::vector<uint8_t> Data;  // without length and CRC
-  int Location = 0;           // before PLTE, before IDAT or after IDAT (libpng's flags)
 };
 
 class TPngImage : public TGraphic {
@@ -94,10 +76,9 @@ class TPngImage : public TGraphic {
   bool RemoveChunk(const std::string& name);  // every chunk of that name
 
   // Loading refuses images of more pixels than this.
-  static constexpr int64_t kMaxPixels = int64_t(1) << 26;
+  static constexpr int64_t kMaxPixels = kMaxPngPixels;
 
  private:
-  friend struct TPngReader;
   void Clear();
   void CheckRow(int y) const;
 

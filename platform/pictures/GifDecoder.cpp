@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/graphics/Graphics.h"
+#include "platform/base/String.h"
+#include "platform/graphics/GraphicErrors.h"
 #include "platform/pictures/PictureData.h"
 
 namespace {
@@ -48,14 +49,10 @@ std::shared_ptr<const TGifPalette> MakePalette(const ColorMapObject* map) {
   return palette;
 }
 
-// Rows of an interlaced frame come in four passes.
-std::vector<int> RowOrder(int height, bool interlaced) {
+// The rows of an interlaced frame in the order they are stored: four passes.
+std::vector<int> InterlacedRowOrder(int height) {
   std::vector<int> order;
   order.reserve(height);
-  if (!interlaced) {
-    for (int y = 0; y < height; ++y) order.push_back(y);
-    return order;
-  }
   constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
   for (int pass = 0; pass < 4; ++pass)
     for (int y = kStart[pass]; y < height; y += kStep[pass]) order.push_back(y);
@@ -131,11 +128,23 @@ class TGifReader {
     }
     FHasControl = false;  // a control extension belongs to the next frame only
 
-    frame.Indices.resize(static_cast<size_t>(frame.Width) * frame.Height);
-    for (int y : RowOrder(frame.Height, desc.Interlace)) {
-      GifPixelType* row = frame.Indices.data() + static_cast<size_t>(y) * frame.Width;
-      if (DGifGetLine(FGif.get(), row, frame.Width) == GIF_ERROR) throw GifError(FGif->Error);
+    // Rows are kept in the order they arrive, so that memory grows with the data the file
+    // really holds rather than with the size its header claims.
+    std::vector<uint8_t> rows;
+    const size_t width = static_cast<size_t>(frame.Width);
+    for (int y = 0; y < frame.Height; ++y) {
+      rows.resize(rows.size() + width);
+      if (DGifGetLine(FGif.get(), rows.data() + rows.size() - width, frame.Width) == GIF_ERROR)
+        throw GifError(FGif->Error);
     }
+    if (!desc.Interlace) {
+      frame.Indices = std::move(rows);
+      return frame;
+    }
+    frame.Indices.resize(rows.size());
+    const std::vector<int> order = InterlacedRowOrder(frame.Height);
+    for (size_t i = 0; i < order.size(); ++i)
+      std::memcpy(frame.Indices.data() + static_cast<size_t>(order[i]) * width, rows.data() + i * width, width);
     return frame;
   }
 

@@ -195,6 +195,12 @@ void ReadIconImageInfo(TStream& AStream, TImageInfo& AInfo) {
   AInfo.Resolution = PelsPerMeterToDpi(static_cast<int32_t>(Le32(h.data() + 24)));
 }
 
+std::optional<TJp2Box> ReadJp2Box(TStream& AStream, int64_t APosition) {
+  const int64_t size = AStream.Size();
+  if (APosition < 0 || APosition >= size) return std::nullopt;
+  return ParseJp2Box(ReadBlockAt<16>(AStream, APosition), APosition, size);
+}
+
 void StartInfo(TImageInfo& AInfo, ImageFormatCode AFormat) {
   InitImageInfo(AInfo);
   AInfo.Format = AFormat;
@@ -304,58 +310,49 @@ void ReadJpegInfo(TStream& AStream, TImageInfo& AInfo) {
 
 void ReadJp2Info(TStream& AStream, TImageInfo& AInfo) {
   StartInfo(AInfo, ifJp2);
-  struct TBox {
-    uint32_t Length;
-    std::array<uint8_t, 4> Type;
-    bool Is(std::string_view AType) const { return BytesAre(Type.data(), AType); }
-  };
-  auto readBox = [&](int64_t APosition) {
-    const auto h = ReadBlockAt<8>(AStream, APosition);
-    return TBox{Be32(h.data()), {h[4], h[5], h[6], h[7]}};
-  };
   const int64_t size = AStream.Size();
 
-  int64_t pos = 32;
-  for (;;) {
-    if (pos >= size) return;
-    const TBox box = readBox(pos);
-    if (box.Is("jp2h"sv)) break;
-    if (box.Length == 0) return;
-    pos += box.Length;
+  // After the signature box, by the boxes' own lengths.
+  std::optional<TJp2Box> box;
+  for (int64_t pos = kJp2SignatureSize; pos < size; pos = box->End) {
+    box = ReadJp2Box(AStream, pos);
+    if (!box) return;
+    if (box->Is("jp2h"sv)) break;
   }
+  if (!box || !box->Is("jp2h"sv)) return;
 
   // From the first box inside the JP2 header on, to the end of the file.
   uint16_t components = 0;
-  for (pos += 8; pos < size;) {
-    const TBox box = readBox(pos);
-    int64_t next = pos + box.Length;
-    if (box.Is("ihdr"sv)) {
-      const auto ihdr = ReadBlock<14>(AStream);
+  for (int64_t pos = box->Contents; pos < size;) {
+    box = ReadJp2Box(AStream, pos);
+    if (!box) break;
+    int64_t next = box->End;
+    if (box->Is("ihdr"sv)) {
+      const auto ihdr = ReadBlockAt<14>(AStream, box->Contents);
       AInfo.Height = static_cast<int32_t>(Be32(ihdr.data()));
       AInfo.Width = static_cast<int32_t>(Be32(ihdr.data() + 4));
       components = Be16(ihdr.data() + 8);
-    } else if (box.Is("bpcc"sv)) {
+    } else if (box->Is("bpcc"sv)) {
       std::vector<uint8_t> depths(components);
+      AStream.SetPosition(box->Contents);
       const int32_t got = std::max(AStream.Read(depths.data(), components), 0);
       unsigned sum = components;  // each entry counts one more than it says
       for (int32_t i = 0; i < got; ++i) sum += depths[i];
       AInfo.BitCount = static_cast<uint8_t>(sum);
-    } else if (box.Is("res "sv)) {
-      const TBox inner = readBox(pos + 8);
-      if (inner.Is("resc"sv) || inner.Is("resd"sv)) {
-        const auto r = ReadBlock<10>(AStream);
+    } else if (box->Is("res "sv)) {
+      // Another first inner box: go on after the whole resolution box.
+      const std::optional<TJp2Box> inner = ReadJp2Box(AStream, box->Contents);
+      if (inner && (inner->Is("resc"sv) || inner->Is("resd"sv))) {
+        const auto r = ReadBlockAt<10>(AStream, inner->Contents);
         const uint16_t numerator = Be16(r.data());
         const uint16_t denominator = Be16(r.data() + 2);
         const auto exponent = static_cast<int8_t>(r[8]);
         AInfo.Resolution = denominator == 0 ? 0
                                             : RoundToInt(static_cast<double>(numerator) / denominator *
                                                          std::pow(10.0, exponent) * 0.0254);
-        if (inner.Length == 0) break;
-        next = pos + 8 + inner.Length;
+        next = inner->End;
       }
-      // Another first inner box: go on after the whole resolution box.
     }
-    if (box.Length == 0) break;
     pos = next;
   }
 }
@@ -422,6 +419,27 @@ uint32_t TiffEntryValue(std::span<const uint8_t, 12> AEntry, bool ABigEndian) {
     default:
       return 0;
   }
+}
+
+std::optional<TJp2Box> ParseJp2Box(std::span<const uint8_t, 16> AHeader, int64_t APosition, int64_t ASize) {
+  if (APosition < 0 || ASize - APosition < 8) return std::nullopt;
+  TJp2Box box;
+  std::copy_n(AHeader.data() + 4, 4, box.Type.begin());
+  uint64_t length = Be32(AHeader.data());
+  box.Contents = APosition + 8;
+  if (length == 1) {
+    if (ASize - APosition < 16) return std::nullopt;
+    length = uint64_t{Be32(AHeader.data() + 8)} << 32 | Be32(AHeader.data() + 12);
+    box.Contents = APosition + 16;
+  }
+  if (length == 0 || length > static_cast<uint64_t>(ASize - APosition)) {
+    box.End = ASize;
+  } else if (length < static_cast<uint64_t>(box.Contents - APosition)) {
+    return std::nullopt;
+  } else {
+    box.End = APosition + static_cast<int64_t>(length);
+  }
+  return box;
 }
 
 void ReadAniInfo(TStream& AStream, TImageInfo& AInfo) {

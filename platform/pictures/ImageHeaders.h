@@ -1,7 +1,10 @@
 #pragma once
 // Image formats from their first bytes and header facts without decoding.
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string_view>
 
 #include "platform/base/Stream.h"
 
@@ -53,3 +56,20 @@ int64_t LocateIconImage(TStream& AStream);
 
 // The value of one 12-byte TIFF directory entry (SHORT or LONG; other types 0).
 uint32_t TiffEntryValue(std::span<const uint8_t, 12> AEntry, bool ABigEndian);
+
+// A box of a JPEG 2000 file: a 4-byte length (0: up to the end of the file; 1: a 64-bit
+// length follows the type), then the type. The boxes of a file follow one another from
+// the end of the 12-byte signature box on.
+inline constexpr int64_t kJp2SignatureSize = 12;
+struct TJp2Box {
+  std::array<uint8_t, 4> Type{};
+  int64_t Contents = 0;  // position of the first byte after the header
+  int64_t End = 0;       // position of the next box, at most the end of the file
+  bool Is(std::string_view AType) const {
+    return std::string_view(reinterpret_cast<const char*>(Type.data()), Type.size()) == AType;
+  }
+};
+// The box whose header is at APosition of a file of ASize bytes, from the 16 bytes there
+// (zeros past the end). Nothing when the header lies past the end or gives a length
+// shorter than itself; a length past the end ends the box at the end.
+std::optional<TJp2Box> ParseJp2Box(std::span<const uint8_t, 16> AHeader, int64_t APosition, int64_t ASize);

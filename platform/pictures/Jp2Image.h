@@ -1,7 +1,6 @@
 #pragma once
-// JPEG 2000 pictures (JP2 files) over OpenJPEG, decoded once into a 24-bit bitmap:
-// grey, RGB, sYCC and CMYK colour, any precision and subsampling; alpha channels are
-// left out.
+// JPEG 2000 pictures (JP2 files) over OpenJPEG (Jp2Decoder), decoded once into a 24-bit
+// bitmap.
 #include "platform/pictures/RasterImage.h"
 
 class TJP2Image : public TRasterImage {

@@ -1,6 +1,5 @@
 #pragma once
-// JPEG pictures over libjpeg-turbo: decoded once at full size with the library's
-// default options into a 24-bit bitmap.
+// JPEG pictures over libjpeg-turbo (JpegDecoder), decoded once into a 24-bit bitmap.
 #include "platform/pictures/RasterImage.h"
 
 class TJPEGImage : public TRasterImage {

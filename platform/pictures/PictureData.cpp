@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/graphics/Bitmap.h"
 #include "platform/base/Stream.h"
+#include "platform/graphics/PixelBuffer.h"
 
 std::vector<uint8_t> ReadPictureBytes(TStream& stream) {
   const int64_t size = std::max<int64_t>(stream.Size() - stream.Position(), 0);
@@ -15,6 +15,6 @@ std::vector<uint8_t> ReadPictureBytes(TStream& stream) {
 
 void CheckPictureSize(int64_t width, int64_t height) {
   if (width <= 0 || height <= 0) throw EInvalidGraphic(kSInvalidImage);
-  if (width > TBitmap::kMaxPixels || height > TBitmap::kMaxPixels || width * height > TBitmap::kMaxPixels)
+  if (width > kMaxBitmapPixels || height > kMaxBitmapPixels || width * height > kMaxBitmapPixels)
     throw EOutOfResources(u"Bitmap too large");
 }

@@ -81,14 +81,53 @@ TEST(AniParse, FramesMustLieInsideTheData) {
   huge[lastSize + 3] = 0xFF;  // a frame of 4 GiB
   EXPECT_FALSE(ReadAni(huge, ani));
 
-  Bytes trailing = file;
-  trailing.insert(trailing.end(), {'i', 'c', 'o'});  // a frame header cut short
+  // A frame header cut short by the end of its list.
+  Bytes trailing = RiffFile("ACON", {AnihChunk(2, 6), RiffChunk("LIST", {'f', 'r', 'a', 'm', 'i', 'c', 'o'})});
   EXPECT_FALSE(ReadAni(trailing, ani));
 
-  Bytes empty = file;
-  empty.insert(empty.end(), {'i', 'c', 'o', 'n', 0, 0, 0, 0});  // an empty frame is still a frame
+  // A frame running past the end of its list, though not past the data.
+  Bytes crossing = RiffFile("ACON", {FrameList({Frame(1)}), ValuesChunk("rate", {1, 2})});
+  crossing[12 + 8 + 4 + 4] = static_cast<uint8_t>(Frame(1).size() + 4);
+  EXPECT_FALSE(ReadAni(crossing, ani));
+
+  Bytes empty = RiffFile("ACON", {AnihChunk(3, 6), FrameList({Frame(1), Frame(2), {}})});
   ASSERT_TRUE(ReadAni(empty, ani));
-  EXPECT_EQ(ani.Frames.size(), 3u);
+  EXPECT_EQ(ani.Frames.size(), 3u);  // an empty frame is still a frame
+}
+
+TEST(AniParse, ChunksAfterTheFrameListAreRead) {
+  const Bytes frames = FrameList({Frame(1), Frame(2), Frame(3)});
+  const Bytes rates = ValuesChunk("rate", {4, 5, 6});
+  const Bytes sequence = ValuesChunk("seq ", {2, 1, 0});
+  Bytes longList = frames;  // its size reaches past the end of the data
+  longList[4] = 0xF0;
+  const Bytes shortList = {'L', 'I', 'S', 'T', 0, 0, 0, 0, 'f', 'r', 'a', 'm'};  // too short for its own type
+  struct Case {
+    const char* name;
+    Bytes file;
+    size_t frames;
+    std::vector<uint32_t> rates;
+    std::vector<uint32_t> sequence;
+  };
+  const Case cases[] = {
+      {"frame list last", RiffFile("ACON", {AnihChunk(3, 6), rates, sequence, frames}), 3, {4, 5, 6}, {2, 1, 0}},
+      {"rates and sequence after the frames", RiffFile("ACON", {AnihChunk(3, 6), frames, rates, sequence}), 3,
+       {4, 5, 6}, {2, 1, 0}},
+      {"header after the frames", RiffFile("ACON", {frames, AnihChunk(3, 6), sequence}), 3, {}, {2, 1, 0}},
+      {"an unknown chunk after the frames", RiffFile("ACON", {frames, RiffChunk("INFO", {1, 2}), rates}), 3,
+       {4, 5, 6}, {}},
+      {"a list longer than the data", RiffFile("ACON", {AnihChunk(3, 6), rates, longList}), 3, {4, 5, 6}, {}},
+      {"a list too short for its type", RiffFile("ACON", {shortList, rates, frames}), 3, {4, 5, 6}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TAniFile ani;
+    ASSERT_TRUE(ReadAni(c.file, ani));
+    ASSERT_EQ(ani.Frames.size(), c.frames);
+    for (size_t i = 0; i < c.frames; ++i) EXPECT_EQ(Bytes(ani.Frames[i].begin(), ani.Frames[i].end()), Frame(int(i) + 1));
+    EXPECT_EQ(ani.Rates, c.rates);
+    EXPECT_EQ(ani.Sequence, c.sequence);
+  }
 }
 
 TEST(AniParse, CursorFramesReadAsIcons) {

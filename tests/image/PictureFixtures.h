@@ -1,6 +1,6 @@
 #pragma once
-// Picture files made by the tests with real encoders (libjpeg-turbo, OpenJPEG, giflib,
-// libpng, GDI+ and GDI), and small helpers to load and probe them.
+// Picture files made by the tests with real encoders (giflib, libpng, GDI+ and GDI; the
+// JPEG and JPEG 2000 ones are in CodecFixtures), and small helpers to load and probe them.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,26 +9,10 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/base/Stream.h"
+#include "tests/platform/pictures/CodecFixtures.h"
 
 namespace fixtures {
 
-using TBytes = std::vector<uint8_t>;
-
-struct TRgb {
-  uint8_t R = 0, G = 0, B = 0;
-  friend bool operator==(const TRgb&, const TRgb&) = default;
-};
-using TPixelFunction = std::function<TRgb(int x, int y)>;
-
-// Four quadrants: red top-left, green top-right, blue bottom-left, white bottom-right.
-TRgb Quadrants(int x, int y, int width, int height);
-inline constexpr TRgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
-
-enum class TJpegKind { Colour, Grey, Progressive, Cmyk };
-TBytes EncodeJpeg(int width, int height, const TPixelFunction& pixel, TJpegKind kind = TJpegKind::Colour);
-// Lossless; one component gives a grey file (from the red channel). Green and blue are
-// sampled every chromaStep pixels in both directions.
-TBytes EncodeJp2(int width, int height, const TPixelFunction& pixel, int components = 3, int chromaStep = 1);
 // Truecolour with alpha through libpng (the PNG class).
 TBytes EncodePng(int width, int height, const TPixelFunction& pixel, const std::function<uint8_t(int, int)>& alpha);
 // A 24-bit bitmap of the pixels saved by GDI+ as mimeType ("image/tiff", "image/png").

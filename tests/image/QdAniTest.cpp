@@ -19,14 +19,19 @@ uint32_t FrameColor(int i) { return 0x102030u * static_cast<uint32_t>(i + 1); }
 
 Bytes FrameFile(int i, uint16_t type = 1) { return IcoFile(type, {SolidEntry(32, FrameColor(i))}); }
 
+// The rates and the sequence come before the frame list, or after it.
+enum class TOrder { FramesLast, FramesFirst };
+
 Bytes AniFile(int frames, uint32_t dispRate, const std::vector<uint32_t>& rates = {},
-              const std::vector<uint32_t>& sequence = {}, uint16_t frameType = 1) {
+              const std::vector<uint32_t>& sequence = {}, uint16_t frameType = 1,
+              TOrder order = TOrder::FramesLast) {
   std::vector<Bytes> chunks = {AnihChunk(frames, dispRate)};
-  if (!rates.empty()) chunks.push_back(ValuesChunk("rate", rates));
-  if (!sequence.empty()) chunks.push_back(ValuesChunk("seq ", sequence));
   std::vector<Bytes> list;
   for (int i = 0; i < frames; ++i) list.push_back(FrameFile(i, frameType));
-  chunks.push_back(FrameList(list));
+  if (order == TOrder::FramesFirst) chunks.push_back(FrameList(list));
+  if (!rates.empty()) chunks.push_back(ValuesChunk("rate", rates));
+  if (!sequence.empty()) chunks.push_back(ValuesChunk("seq ", sequence));
+  if (order == TOrder::FramesLast) chunks.push_back(FrameList(list));
   return RiffFile("ACON", chunks);
 }
 
@@ -92,6 +97,8 @@ TEST_F(Ani, PlaysEveryFrameForItsDuration) {
       {"speed 0 counts as 1 %", AniFile(5, 6), 0, {{1, 10000}}},
       {"speed above 1000 counts as 1000 %", AniFile(5, 60), 5000, {{1, 100}}},
       {"three rates for five frames", AniFile(5, 6, {12, 18, 24}), 100,
+       {{1, 300}, {2, 400}, {3, 100}, {4, 100}, {0, 200}}},
+      {"rates after the frames", AniFile(5, 6, {12, 18, 24}, {0, 1}, 1, TOrder::FramesFirst), 100,
        {{1, 300}, {2, 400}, {3, 100}, {4, 100}, {0, 200}}},
       {"the sequence does not steer", AniFile(3, 6, {}, {2, 2, 1, 0}), 100, {{1, 100}, {2, 100}, {0, 100}}},
       {"a zero duration still ticks", AniFile(2, 0), 100, {{1, 1}, {0, 1}}},

@@ -151,6 +151,22 @@ TEST(BitmapTest, LoadsPaletteAndRunLengthBmps) {
   EXPECT_EQ(m->Canvas().Pixel(1, 0), clBlack);
 }
 
+TEST(BitmapTest, BitFieldMasksInsideALongHeader) {
+  // A 56-byte header holds the masks at offset 40 and an alpha mask after them; the
+  // pixel data follows the header directly.
+  std::vector<uint8_t> b = MakeBmp(1, 1, 32, BI_BITFIELDS, {}, {0x44, 0x11, 0x22, 0x33});
+  Put32(b, 14, 56);
+  const uint32_t masks[] = {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF};
+  std::vector<uint8_t> inHeader(16);
+  for (int i = 0; i < 4; ++i) Put32(inHeader, 4 * i, masks[i]);
+  b.insert(b.begin() + 54, inHeader.begin(), inHeader.end());
+  Put32(b, 10, 14 + 56);
+  auto bitmap = Load(b);
+  EXPECT_EQ(bitmap->PixelFormat(), pf32bit);
+  EXPECT_EQ(bitmap->Canvas().Pixel(0, 0), static_cast<TColor>(RGB(0x11, 0x22, 0x33)));
+  EXPECT_EQ(bitmap->ScanLine(0)[3], 0x44);
+}
+
 TEST(BitmapTest, CraftedBmpsRaiseAClearError) {
   std::vector<uint8_t> pixels(16, 0);
   std::vector<uint8_t> good = MakeBmp(2, 2, 24, BI_RGB, {}, pixels);

@@ -133,6 +133,17 @@ TEST(ReadBmpInfo, ReadsInfoHeader) {
   ExpectInfo(ReadWith(ReadBmpInfo, Bmp(1, 1, 0x0120, 0)), Info(ifBmp, 1, 1, 0x20, 0));
 }
 
+TEST(ReadBmpInfo, LongerHeadersReadLikeTheInfoHeader) {
+  // A 56-byte header with bit-field masks inside it: the first 40 bytes are the same.
+  for (uint32_t size : {52u, 56u, 108u, 124u}) {
+    auto b = Bmp(64, 32, 32, 3780);
+    b[14] = static_cast<uint8_t>(size);
+    b[30] = 3;  // bit fields
+    b.resize(b.size() + size - 40, 0xFF);
+    ExpectInfo(ReadWith(ReadBmpInfo, b), Info(ifBmp, 64, 32, 32, 96));
+  }
+}
+
 TEST(ReadBmpInfo, ShortFileReadsZeros) {
   ExpectInfo(ReadWith(ReadBmpInfo, Bytes("BM")), Info(ifBmp, 0, 0, 0, 0));
   auto cut = Bmp(640, 480, 24, 2835);
@@ -519,6 +530,67 @@ TEST(ReadJp2Info, WalksEndOnZeroLengthOrMissingHeader) {
   open.Raw(sig.Bytes).Be32(20).Str("ftyp").Fill(12).Be32(0).Str("uuid").Fill(8).Raw(
       Box("jp2h", Ihdr(1, 1, 1)));
   ExpectInfo(ReadWith(ReadJp2Info, open.Bytes), Info(ifJp2, 0, 0, 0, 0));
+}
+
+// A box with a 64-bit length (length field 1).
+std::vector<uint8_t> XlBox(std::string_view type, const std::vector<uint8_t>& payload, uint64_t length = 0) {
+  if (length == 0) length = payload.size() + 16;
+  TByteWriter w;
+  w.Be32(1).Str(type).Be32(static_cast<uint32_t>(length >> 32)).Be32(static_cast<uint32_t>(length)).Raw(payload);
+  return w.Bytes;
+}
+
+// A box header with any length field.
+std::vector<uint8_t> BoxHeader(uint32_t length, std::string_view type) {
+  TByteWriter w;
+  w.Be32(length).Str(type);
+  return w.Bytes;
+}
+
+TEST(ReadJp2Info, WalksTheTopBoxesByTheirLengths) {
+  TByteWriter sig;
+  sig.Be32(12).Str("jP  \r\n\x87\n"sv);
+  auto ftyp = [](int compatible) {
+    TByteWriter w;
+    w.Str("jp2 ").Be32(0);
+    for (int i = 0; i < compatible; ++i) w.Str(i % 2 ? "jpx " : "jp2 ");
+    return Box("ftyp", w.Bytes);
+  };
+  const auto header = Concat({Ihdr(480, 640, 3), Box("bpcc", {7, 7, 7})});
+  const std::vector<uint8_t> ihdrFields(header.begin() + 8, header.begin() + 22);
+  const auto jp2h = Box("jp2h", header);
+  const auto jp2c = Box("jp2c", {0xFF, 0x4F, 0xFF, 0x51});
+  const TImageInfo found = Info(ifJp2, 640, 480, 24, 0);
+  const TImageInfo none = Info(ifJp2, 0, 0, 0, 0);
+  struct TCase {
+    const char* Name;
+    std::vector<uint8_t> File;
+    TImageInfo Expected;
+  };
+  const std::vector<TCase> cases = {
+      {"20-byte file type", Concat({sig.Bytes, ftyp(1), jp2h, jp2c}), found},
+      {"24-byte file type", Concat({sig.Bytes, ftyp(2), jp2h, jp2c}), found},
+      {"36-byte file type", Concat({sig.Bytes, ftyp(5), jp2h, jp2c}), found},
+      {"boxes before the header", Concat({sig.Bytes, ftyp(3), Box("xml ", {'<', 'a', '/', '>'}), jp2h, jp2c}),
+       found},
+      {"file type with a 64-bit length", Concat({sig.Bytes, XlBox("ftyp", {'j', 'p', '2', ' ', 0, 0, 0, 0}), jp2h}),
+       found},
+      {"header with a 64-bit length", Concat({sig.Bytes, ftyp(2), XlBox("jp2h", header), jp2c}), found},
+      {"header box running to the end", Concat({sig.Bytes, ftyp(2), BoxHeader(0, "jp2h"), header}), found},
+      {"header box longer than the file", Concat({sig.Bytes, ftyp(2), BoxHeader(4000, "jp2h"), header}), found},
+      {"box running to the end before the header", Concat({sig.Bytes, BoxHeader(0, "xml "), jp2h}), none},
+      {"box longer than the file", Concat({sig.Bytes, BoxHeader(4000, "xml "), jp2h}), none},
+      {"length below the header", Concat({sig.Bytes, BoxHeader(7, "ftyp"), jp2h}), none},
+      {"length 1 with a 64-bit length below the header", Concat({sig.Bytes, XlBox("ftyp", {}, 15), jp2h}), none},
+      {"64-bit length beyond any position", Concat({sig.Bytes, XlBox("ftyp", {}, ~uint64_t{0}), jp2h}), none},
+      {"64-bit length cut off", Concat({sig.Bytes, Cut(XlBox("ftyp", {}), 12)}), none},
+      {"inner box with a 64-bit length",
+       Concat({sig.Bytes, ftyp(2), Box("jp2h", Concat({XlBox("ihdr", ihdrFields), Box("bpcc", {7, 7, 7})}))}), found},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ExpectInfo(ReadWith(ReadJp2Info, c.File), c.Expected);
+  }
 }
 
 // ---------------------------------------------------------------------------

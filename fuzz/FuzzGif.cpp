@@ -1,0 +1,56 @@
+// libFuzzer target: a GIF file decoded through giflib, then every frame composited over
+// the ones before it, each removed by its own disposal, round to the first frame again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <span>
+
+#include "platform/base/Exception.h"
+#include "platform/pictures/GifCompositor.h"
+#include "platform/pictures/GifDecoder.h"
+
+namespace {
+
+#define CHECK(condition)                                                           \
+  do {                                                                             \
+    if (!(condition)) {                                                            \
+      std::fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
+      std::abort();                                                                \
+    }                                                                              \
+  } while (false)
+
+// Screens above this are decoded but not composited: their pixels alone would pass the
+// fuzzer's allocation limit, and the drawing does not depend on the size.
+constexpr int64_t kMaxCompositedPixels = int64_t(1) << 22;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  std::shared_ptr<TGifData> data;
+  try {
+    data = std::make_shared<TGifData>(DecodeGif(std::span<const uint8_t>(Data, Size)));
+  } catch (const Exception&) {
+    return 0;
+  }
+  CHECK(data->Width > 0 && data->Height > 0 && !data->Frames.empty());
+  for (const TGifFrame& frame : data->Frames) {
+    CHECK(frame.Palette != nullptr);
+    CHECK(frame.Indices.size() == static_cast<size_t>(frame.Width) * static_cast<size_t>(frame.Height));
+    CHECK(frame.Disposal >= dmDefault && frame.Disposal <= dmPrevious);
+    CHECK(frame.TransparentIndex >= -1 && frame.TransparentIndex <= 255);
+  }
+  data->HasTransparency();
+  if (int64_t{data->Width} * data->Height > kMaxCompositedPixels) return 0;
+
+  TGifCompositor compositor(data);
+  const size_t pixels = static_cast<size_t>(data->Width) * static_cast<size_t>(data->Height);
+  const int frames = static_cast<int>(data->Frames.size());
+  for (int i = 0; i <= frames; ++i) {
+    CHECK(compositor.Frame() == i % frames);
+    CHECK(compositor.Pixels().size() == pixels);
+    compositor.Advance();
+  }
+  return 0;
+}

@@ -1,0 +1,42 @@
+// libFuzzer target: a PNG file decoded through libpng the way the PNG class loads it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/base/Exception.h"
+#include "platform/base/Stream.h"
+#include "platform/graphics/PngDecoder.h"
+
+namespace {
+
+#define CHECK(condition)                                                           \
+  do {                                                                             \
+    if (!(condition)) {                                                            \
+      std::fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
+      std::abort();                                                                \
+    }                                                                              \
+  } while (false)
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  TMemoryStream stream;
+  stream.LoadFromBytes(Data, Size);
+  TPngData png;
+  try {
+    png = DecodePng(stream);
+  } catch (const Exception&) {
+    return 0;
+  }
+  CHECK(png.Width > 0 && png.Height > 0 && int64_t{png.Width} * png.Height <= kMaxPngPixels);
+  CHECK(IsValidPngColorType(png.ColorType));
+  const size_t pixels = static_cast<size_t>(png.Width) * static_cast<size_t>(png.Height);
+  CHECK(png.Pixels.size() == pixels * static_cast<size_t>(PngColourBytes(png.ColorType)));
+  const bool alpha = png.ColorType == pctGrayscaleAlpha || png.ColorType == pctRGBAlpha;
+  CHECK(png.Alpha.size() == (alpha ? pixels : 0));
+  CHECK(png.Palette.size() <= 256 && png.PaletteAlpha.size() <= 256);
+  CHECK(png.Palette.empty() == (png.ColorType != pctPalette));
+  for (const TPngChunk& chunk : png.Chunks) CHECK(chunk.Name.size() == 4);
+  return 0;
+}

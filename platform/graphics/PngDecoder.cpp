@@ -1,0 +1,258 @@
+#include "platform/graphics/PngDecoder.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <exception>
+
+#include "platform/base/Stream.h"
+#include "platform/base/String.h"
+#include "platform/graphics/GraphicErrors.h"
+
+// libpng reports errors by a long jump. No exception passes through libpng and the jump
+// passes over no C++ object: the error handler only notes the message, the read callback
+// catches what the stream raises, and each call into libpng is made from a function that
+// holds nothing to destroy. The exceptions are raised after libpng has returned.
+
+namespace {
+
+struct TReadContext {
+  TStream* Stream = nullptr;
+  std::exception_ptr StreamError;
+  char Message[160] = {};
+};
+
+TReadContext& Context(png_structp png) { return *static_cast<TReadContext*>(png_get_error_ptr(png)); }
+
+void OnError(png_structp png, png_const_charp message) {
+  TReadContext& context = Context(png);
+  std::strncpy(context.Message, message ? message : "error", sizeof(context.Message) - 1);
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadData(png_structp png, png_bytep data, size_t length) {
+  TReadContext& context = Context(png);
+  bool complete = false;
+  try {
+    size_t done = 0;
+    while (done < length) {
+      const int32_t n = context.Stream->Read(data + done, static_cast<int32_t>(std::min<size_t>(length - done, 1 << 30)));
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    complete = done == length;
+  } catch (...) {
+    context.StreamError = std::current_exception();
+  }
+  if (context.StreamError) png_error(png, "the stream failed");
+  if (!complete) png_error(png, "the data is truncated");
+}
+
+// Owns libpng's read structures.
+class TPngReadHandle {
+ public:
+  explicit TPngReadHandle(TReadContext& context) {
+    FPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, OnError, OnWarning);
+    if (FPng) FInfo = png_create_info_struct(FPng);
+    if (!FPng || !FInfo) {
+      png_destroy_read_struct(&FPng, FInfo ? &FInfo : nullptr, nullptr);
+      throw EOutOfResources(u"Out of memory");
+    }
+  }
+  ~TPngReadHandle() { png_destroy_read_struct(&FPng, &FInfo, nullptr); }
+  TPngReadHandle(const TPngReadHandle&) = delete;
+  TPngReadHandle& operator=(const TPngReadHandle&) = delete;
+
+  png_structp Png() const { return FPng; }
+  png_infop Info() const { return FInfo; }
+
+ private:
+  png_structp FPng = nullptr;
+  png_infop FInfo = nullptr;
+};
+
+// The steps that call into libpng; each returns false when libpng reported an error.
+
+bool ReadInfo(png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_info(png, info);
+  return true;
+}
+
+// To 8 bits per sample, blue before red; interlaced passes are read as they are stored.
+bool SetTransforms(png_structp png, png_infop info, int bitDepth, int colorType) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  if (bitDepth == 16) png_set_strip_16(png);
+  if (bitDepth < 8) {
+    if (colorType == PNG_COLOR_TYPE_GRAY)
+      png_set_expand_gray_1_2_4_to_8(png);
+    else
+      png_set_packing(png);
+  }
+  png_set_bgr(png);
+  png_read_update_info(png, info);
+  return true;
+}
+
+bool ReadRow(png_structp png, png_bytep row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_row(png, row, nullptr);
+  return true;
+}
+
+bool ReadEnd(png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_end(png, info);
+  return true;
+}
+
+[[noreturn]] void RaiseFailure(const TReadContext& context) {
+  if (context.StreamError) std::rethrow_exception(context.StreamError);
+  throw EInvalidGraphic(u"Invalid PNG image: " + FromUtf8(context.Message));
+}
+
+[[noreturn]] void Raise(const char* message) { throw EInvalidGraphic(u"Invalid PNG image: " + FromUtf8(message)); }
+
+uint8_t ScaleSample(png_uint_16 value, int bitDepth) {
+  if (bitDepth == 16) return static_cast<uint8_t>(value >> 8);
+  if (bitDepth == 8) return static_cast<uint8_t>(value);
+  return static_cast<uint8_t>(value * 255 / ((1 << bitDepth) - 1));
+}
+
+// The Adam7 passes: first column and row, and their steps.
+struct TPass {
+  int Column, Row, ColumnStep, RowStep;
+};
+constexpr TPass kAdam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+
+int PassSize(int size, int first, int step) { return size > first ? (size - first + step - 1) / step : 0; }
+
+// Decodes the rows into interleaved pixels of `channels` bytes. The rows are gathered as
+// they arrive (the passes of an interlaced image one after another) and only put in their
+// places once all of them were read.
+std::vector<uint8_t> ReadPixels(TReadContext& context, png_structp png, int width, int height, size_t channels,
+                                bool interlaced) {
+  const size_t rowBytes = static_cast<size_t>(width) * channels;
+  std::vector<uint8_t> rows;
+  // libpng fills a whole image row also for a pass's shorter one.
+  std::vector<uint8_t> row(rowBytes);
+  auto readRows = [&](int count, size_t bytes) {
+    for (int y = 0; y < count; ++y) {
+      if (!ReadRow(png, row.data())) RaiseFailure(context);
+      rows.insert(rows.end(), row.begin(), row.begin() + static_cast<ptrdiff_t>(bytes));
+    }
+  };
+  if (!interlaced) {
+    readRows(height, rowBytes);
+    return rows;
+  }
+  for (const TPass& pass : kAdam7) {
+    const int columns = PassSize(width, pass.Column, pass.ColumnStep);
+    const int passRows = PassSize(height, pass.Row, pass.RowStep);
+    if (columns > 0 && passRows > 0) readRows(passRows, static_cast<size_t>(columns) * channels);
+  }
+  std::vector<uint8_t> pixels(rows.size());
+  const uint8_t* from = rows.data();
+  for (const TPass& pass : kAdam7) {
+    const int columns = PassSize(width, pass.Column, pass.ColumnStep);
+    const int passRows = PassSize(height, pass.Row, pass.RowStep);
+    if (columns == 0) continue;
+    for (int r = 0; r < passRows; ++r) {
+      uint8_t* row = pixels.data() + static_cast<size_t>(pass.Row + r * pass.RowStep) * rowBytes;
+      for (int c = 0; c < columns; ++c, from += channels)
+        std::memcpy(row + static_cast<size_t>(pass.Column + c * pass.ColumnStep) * channels, from, channels);
+    }
+  }
+  return pixels;
+}
+
+}  // namespace
+
+int PngColourBytes(TPngColorType type) { return type == pctRGB || type == pctRGBAlpha ? 3 : 1; }
+
+bool IsValidPngColorType(int type) {
+  return type == pctGrayscale || type == pctRGB || type == pctPalette || type == pctGrayscaleAlpha || type == pctRGBAlpha;
+}
+
+TPngData DecodePng(TStream& stream) {
+  TReadContext context;
+  context.Stream = &stream;
+  TPngReadHandle handle(context);
+  png_structp png = handle.Png();
+  png_infop info = handle.Info();
+  png_set_read_fn(png, &context, ReadData);
+  png_set_user_limits(png, 1u << 20, 1u << 20);
+  png_set_chunk_malloc_max(png, 16u << 20);
+  png_set_chunk_cache_max(png, 256);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kPngKeptKnownChunks, kPngKeptKnownChunkCount);
+
+  if (!ReadInfo(png, info)) RaiseFailure(context);
+  png_uint_32 width = 0, height = 0;
+  int bitDepth = 0, colorType = 0, interlace = 0;
+  png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+  if (!IsValidPngColorType(colorType)) Raise("unknown colour type");
+  if (static_cast<int64_t>(width) * height > kMaxPngPixels) Raise("the image is too large");
+  if (!SetTransforms(png, info, bitDepth, colorType)) RaiseFailure(context);
+
+  TPngData result;
+  result.Width = static_cast<int>(width);
+  result.Height = static_cast<int>(height);
+  result.ColorType = static_cast<TPngColorType>(colorType);
+  const size_t pixels = static_cast<size_t>(width) * height;
+  const size_t channels = png_get_channels(png, info);
+  if (png_get_rowbytes(png, info) != width * channels) Raise("unexpected row layout");
+
+  std::vector<uint8_t> raw =
+      ReadPixels(context, png, result.Width, result.Height, channels, interlace != PNG_INTERLACE_NONE);
+  if (!ReadEnd(png, info)) RaiseFailure(context);
+
+  if (colorType == PNG_COLOR_TYPE_GRAY_ALPHA || colorType == PNG_COLOR_TYPE_RGB_ALPHA) {
+    // Split interleaved colour and alpha.
+    const size_t colour = channels - 1;
+    result.Pixels.resize(pixels * colour);
+    result.Alpha.resize(pixels);
+    for (size_t i = 0; i < pixels; ++i) {
+      std::memcpy(&result.Pixels[i * colour], &raw[i * channels], colour);
+      result.Alpha[i] = raw[i * channels + colour];
+    }
+  } else {
+    result.Pixels = std::move(raw);
+  }
+
+  png_colorp palette = nullptr;
+  int paletteCount = 0;
+  if (png_get_PLTE(png, info, &palette, &paletteCount) && colorType == PNG_COLOR_TYPE_PALETTE) {
+    for (int i = 0; i < paletteCount; ++i) result.Palette.push_back({palette[i].red, palette[i].green, palette[i].blue});
+  }
+  png_bytep trnsAlpha = nullptr;
+  int trnsCount = 0;
+  png_color_16p trnsColour = nullptr;
+  if (png_get_tRNS(png, info, &trnsAlpha, &trnsCount, &trnsColour)) {
+    if (colorType == PNG_COLOR_TYPE_PALETTE && trnsAlpha) {
+      result.PaletteAlpha.assign(trnsAlpha, trnsAlpha + trnsCount);
+    } else if (trnsColour && colorType == PNG_COLOR_TYPE_GRAY) {
+      const uint8_t g = ScaleSample(trnsColour->gray, bitDepth);
+      result.HasTransparentColor = true;
+      result.TransparentColor = {g, g, g};
+    } else if (trnsColour && colorType == PNG_COLOR_TYPE_RGB) {
+      result.HasTransparentColor = true;
+      result.TransparentColor = {ScaleSample(trnsColour->red, bitDepth), ScaleSample(trnsColour->green, bitDepth),
+                                 ScaleSample(trnsColour->blue, bitDepth)};
+    }
+  }
+  png_unknown_chunkp chunks = nullptr;
+  const int chunkCount = png_get_unknown_chunks(png, info, &chunks);
+  for (int i = 0; i < chunkCount; ++i) {
+    // A critical chunk we cannot interpret means the image cannot be shown right.
+    if (!(chunks[i].name[0] & 0x20)) Raise("unknown critical chunk");
+    result.Chunks.push_back({std::string(reinterpret_cast<const char*>(chunks[i].name), 4),
+                             std::vector<uint8_t>(chunks[i].data, chunks[i].data + chunks[i].size), chunks[i].location});
+  }
+  return result;
+}

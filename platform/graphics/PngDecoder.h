@@ -1,0 +1,61 @@
+#pragma once
+// PNG files read through libpng into plain memory, as the PNG class keeps them: 8 bits per
+// sample, colour rows (blue, green, red per pixel for truecolour; one byte per pixel for
+// grey and palette), alpha rows apart from them, the palette and its alpha, the
+// transparent colour of a grey or truecolour image, and the other chunks as they were.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TStream;
+
+// Colour types of the PNG header.
+enum TPngColorType : int {
+  pctGrayscale = 0,
+  pctRGB = 2,
+  pctPalette = 3,
+  pctGrayscaleAlpha = 4,
+  pctRGBAlpha = 6,
+};
+
+struct TPngPaletteEntry {
+  uint8_t R = 0, G = 0, B = 0;
+};
+
+struct TPngChunk {
+  std::string Name;           // four letters, such as "gAMA"
+  std::vector<uint8_t> Data;  // without length and CRC
+  int Location = 0;           // before PLTE, before IDAT or after IDAT (libpng's flags)
+};
+
+struct TPngData {
+  int Width = 0;
+  int Height = 0;
+  TPngColorType ColorType = pctRGB;
+  std::vector<uint8_t> Pixels;  // Height rows of Width x ColourBytes(ColorType)
+  std::vector<uint8_t> Alpha;   // Height rows of Width, for the colour types with alpha
+  std::vector<TPngPaletteEntry> Palette;
+  std::vector<uint8_t> PaletteAlpha;  // tRNS of a palette image
+  bool HasTransparentColor = false;   // tRNS of a grey (R = G = B) or truecolour image
+  TPngPaletteEntry TransparentColor;
+  std::vector<TPngChunk> Chunks;
+};
+
+// Loading refuses images of more pixels than this.
+inline constexpr int64_t kMaxPngPixels = int64_t(1) << 26;
+
+// Bytes of colour per pixel in the decoded rows.
+int PngColourBytes(TPngColorType type);
+bool IsValidPngColorType(int type);
+
+// Ancillary chunks libpng knows but that the PNG class keeps as they are, unread (in
+// libpng's list form: names ended by NUL).
+inline constexpr unsigned char kPngKeptKnownChunks[] =
+    "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
+inline constexpr int kPngKeptKnownChunkCount = 18;
+
+// Reads one PNG from the stream's position up to its IEND chunk. Bad, truncated or
+// unsupported data and a size beyond kMaxPngPixels raise EInvalidGraphic; an error of the
+// stream passes on. Memory grows with the image data read, not with the size the header
+// claims.
+TPngData DecodePng(TStream& stream);

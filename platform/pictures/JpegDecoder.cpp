@@ -1,0 +1,128 @@
+#include "platform/pictures/JpegDecoder.h"
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "platform/base/String.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KP_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KP_ASAN 1
+#endif
+#endif
+#ifdef KP_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+// libjpeg must not return from error_exit; it jumps back into DecodeRows instead. The
+// builtin jump unwinds nothing, so only plain data lives in the frames it skips.
+struct TJpegError {
+  jpeg_error_mgr Manager;
+  void* Jump[5];
+  char Message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
+  auto* error = reinterpret_cast<TJpegError*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, error->Message);
+#ifdef KP_ASAN
+  __asan_handle_no_return();  // the frames jumped over keep no stack poisoning
+#endif
+  __builtin_longjmp(error->Jump, 1);
+}
+
+// A file that ends early is an error, not a picture padded with grey; other warnings
+// (stray bytes between markers) leave the picture intact.
+void EmitMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) ErrorExit(cinfo);
+}
+
+struct TJpegDecompressor {
+  jpeg_decompress_struct Info{};
+  TJpegError Error{};
+
+  TJpegDecompressor() {
+    Info.err = jpeg_std_error(&Error.Manager);
+    Error.Manager.error_exit = ErrorExit;
+    Error.Manager.emit_message = EmitMessage;
+  }
+  ~TJpegDecompressor() { jpeg_destroy_decompress(&Info); }
+  TJpegDecompressor(const TJpegDecompressor&) = delete;
+  TJpegDecompressor& operator=(const TJpegDecompressor&) = delete;
+};
+
+// CMYK rows as libjpeg gives them: Adobe's files store the inks inverted.
+void CmykToBgra(const JSAMPLE* cmyk, uint8_t* bgra, JDIMENSION width, bool inverted) {
+  for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgra += 4) {
+    int c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+    if (!inverted) {
+      c = 255 - c;
+      m = 255 - m;
+      y = 255 - y;
+      k = 255 - k;
+    }
+    bgra[0] = static_cast<uint8_t>(y * k / 255);
+    bgra[1] = static_cast<uint8_t>(m * k / 255);
+    bgra[2] = static_cast<uint8_t>(c * k / 255);
+    bgra[3] = 255;
+  }
+}
+
+enum class TRowsResult { Done, TooLarge, Failed };
+
+// All libjpeg calls; Failed when libjpeg reported an error (the message is in d.Error).
+TRowsResult DecodeRows(TJpegDecompressor& d, std::span<const uint8_t> bytes, int64_t maxPixels, TPixelBuffer& pixels) {
+  j_decompress_ptr info = &d.Info;
+  if (__builtin_setjmp(d.Error.Jump)) return TRowsResult::Failed;
+  jpeg_create_decompress(info);
+  // The coefficients of a progressive file, two bytes each, stay within this.
+  info->mem->max_memory_to_use = static_cast<long>(maxPixels * 2);
+  jpeg_mem_src(info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(info, TRUE);
+  if (info->image_width == 0 || info->image_height == 0) return TRowsResult::Failed;
+  if (int64_t{info->image_width} * info->image_height > maxPixels) return TRowsResult::TooLarge;
+
+  const bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
+  info->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+  jpeg_start_decompress(info);
+  pixels.SetSize(static_cast<int>(info->output_width), static_cast<int>(info->output_height));
+
+  JSAMPARRAY cmykRow = cmyk ? (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
+                                                         info->output_width * 4, 1)
+                            : nullptr;
+  while (info->output_scanline < info->output_height) {
+    uint8_t* row = pixels.ScanLine(static_cast<int>(info->output_scanline));
+    if (cmyk) {
+      jpeg_read_scanlines(info, cmykRow, 1);
+      CmykToBgra(cmykRow[0], row, info->output_width, info->saw_Adobe_marker);
+    } else {
+      JSAMPROW rows[1] = {row};
+      jpeg_read_scanlines(info, rows, 1);
+    }
+  }
+  jpeg_finish_decompress(info);
+  return TRowsResult::Done;
+}
+
+}  // namespace
+
+TPixelBuffer DecodeJpeg(std::span<const uint8_t> bytes, int64_t maxPixels) {
+  if (bytes.empty()) throw EInvalidGraphic(kSInvalidImage);
+  TPixelBuffer pixels;
+  TJpegDecompressor decompressor;
+  switch (DecodeRows(decompressor, bytes, maxPixels, pixels)) {
+    case TRowsResult::Done:
+      return pixels;
+    case TRowsResult::TooLarge:
+      throw EOutOfResources(u"Bitmap too large");
+    case TRowsResult::Failed:
+    default:
+      if (!decompressor.Error.Message[0]) throw EInvalidGraphic(kSInvalidImage);
+      throw EInvalidGraphic(FromUtf8(decompressor.Error.Message));
+  }
+}

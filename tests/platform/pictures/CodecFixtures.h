@@ -1,0 +1,28 @@
+#pragma once
+// JPEG and JPEG 2000 files made by the tests with the real encoders (libjpeg-turbo,
+// OpenJPEG); portable, so the decoders' tests run natively too.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace fixtures {
+
+using TBytes = std::vector<uint8_t>;
+
+struct TRgb {
+  uint8_t R = 0, G = 0, B = 0;
+  friend bool operator==(const TRgb&, const TRgb&) = default;
+};
+using TPixelFunction = std::function<TRgb(int x, int y)>;
+
+// Four quadrants: red top-left, green top-right, blue bottom-left, white bottom-right.
+TRgb Quadrants(int x, int y, int width, int height);
+inline constexpr TRgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
+
+enum class TJpegKind { Colour, Grey, Progressive, Cmyk };
+TBytes EncodeJpeg(int width, int height, const TPixelFunction& pixel, TJpegKind kind = TJpegKind::Colour);
+// Lossless; one component gives a grey file (from the red channel). Green and blue are
+// sampled every chromaStep pixels in both directions.
+TBytes EncodeJp2(int width, int height, const TPixelFunction& pixel, int components = 3, int chromaStep = 1);
+
+}  // namespace fixtures
