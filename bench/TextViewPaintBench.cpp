@@ -1,9 +1,11 @@
 // Painting one screen of the text view over a 100 MiB text, with the caret (and the
-// screen with it) at the top, in the middle and at the end of the text, and inside a
-// source line of 1 MiB. The text mixes Japanese and Latin lines, tabs, URLs, mail
-// addresses and quoted lines, so every kind of mark and colouring is searched. Prints the
-// median and the slowest of the paintings into a bitmap and of the paintings on screen;
-// the goal is one frame (16 ms).
+// screen with it) at the top, in the middle and at the end of the text, inside a source
+// line of 1 MiB of words, URLs and mail addresses, and inside one of 1 MiB without a break
+// (base64-like, where no string ends). The text mixes Japanese and Latin lines, tabs,
+// URLs, mail addresses and quoted lines, so every kind of mark and colouring is searched.
+// Prints the median and the slowest of the paintings into a bitmap and of the paintings on
+// screen; the goal is one frame (16 ms), and the last line is the slowest painting of all
+// divided by that frame.
 //
 //   kp_textviewpaint_bench
 #include <windows.h>
@@ -32,7 +34,8 @@ double MsSince(TClock::time_point start) {
   return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
 }
 
-// UTF-8 text of about kFileSize bytes; one source line of kLongLine bytes in the middle.
+// UTF-8 text of about kFileSize bytes; in the middle a source line of kLongLine bytes of
+// words and one of base64 units.
 std::string MakeText() {
   const std::string lines[] = {
       "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87\xE7\xAB\xA0\xE3\x80\x81"
@@ -49,6 +52,9 @@ std::string MakeText() {
   std::string longLine;
   while (longLine.size() < kLongLine) longLine += "words and mail a.b@example.org and http://example.net/x ";
   text += longLine + "\n";
+  const char base64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (size_t k = 0; k < kLongLine; ++k) text += base64[(k * 37 + k / 64) % 64];
+  text += "\n";
   while (text.size() < kFileSize) text += lines[i++ % 5];
   return text;
 }
@@ -108,6 +114,10 @@ int main() {
       break;
     }
   }
+  // The unbroken line follows it.
+  const int longSrcLine = view->CharCoordToSrcCoord(MakeCoord(1, longLine)).Y;
+  int unbrokenLine = longLine;
+  while (view->CharCoordToSrcCoord(MakeCoord(1, unbrokenLine)).Y == longSrcLine) ++unbrokenLine;
   struct TPlace {
     const char* Name;
     int Line;
@@ -117,7 +127,9 @@ int main() {
       {"middle", view->LastCoord().Y / 2 - 1000},
       {"end", view->LastCoord().Y},
       {"inside the 1 MiB line", longLine + 2000},
+      {"inside 1 MiB unbroken", unbrokenLine + 6000},
   };
+  double worst = 0;
   TBitmap bitmap(view->ClientWidth(), view->ClientHeight());
   std::printf("%-24s %10s %14s %10s %14s\n", "caret", "bitmap", "(slowest)", "screen", "(slowest)");
   for (const TPlace& place : places) {
@@ -130,8 +142,10 @@ int main() {
     });
     std::printf("%-24s %7.2f ms %11.2f ms %7.2f ms %11.2f ms   (line %d)\n", place.Name, inBitmap.Median,
                 inBitmap.Max, onScreen.Median, onScreen.Max, view->CharCoord().Y);
+    worst = std::max({worst, inBitmap.Max, onScreen.Max});
   }
   form->Free();
   Application().ProcessMessages();
+  std::printf("slowest painting / one frame of 16 ms: %.2f\n", worst / 16.0);
   return 0;
 }

@@ -235,7 +235,9 @@ void TQdTextView::Clear() {
 void TQdTextView::BeginUpdate() { FRedrawLock.Begin(*this); }
 
 void TQdTextView::EndUpdate() {
-  if (FRedrawLock.End(*this)) Invalidate();
+  // The frame too: scroll bars shown or changed while redrawing was off are drawn only now.
+  if (FRedrawLock.End(*this) && HandleAllocated())
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
 }
 
 // ---------------------------------------------------------------------------
@@ -259,6 +261,16 @@ TQdTextViewGeometry TQdTextView::Geometry() const {
 
 int TQdTextView::ColumnOf(const TQdCoord& ACharCoord) const {
   return Layout().GetColumnIndexOfChar(ACharCoord.X - 1, ACharCoord.Y);
+}
+
+TQdCoord TQdTextView::CharCoord() const {
+  if (FCharCoord.X != -1) return FCharCoord;
+  return MakeCoord(Layout().PositionCount(FCharCoord.Y), FCharCoord.Y);
+}
+
+int TQdTextView::CaretColumn() const {
+  // FColumnLineCoord is kept only while the view has the focus.
+  return FCharCoord.X >= 1 ? ColumnOf(FCharCoord) : FColumnLineCoord.X;
 }
 
 void TQdTextView::LayoutChanged() {
@@ -326,17 +338,6 @@ void TQdTextView::FontChanged() {
   UpdateScrollBars();
   FitScrollToClient();
   Invalidate();
-}
-
-// The mark images carry the background: they follow the view's colour and the system's.
-void TQdTextView::ColorChanged() {
-  TCustomControl::ColorChanged();
-  MarkColorChanged();
-}
-
-void TQdTextView::SysColorChange() {
-  TCustomControl::SysColorChange();
-  MarkColorChanged();
 }
 
 void TQdTextView::UpdateScrollBar(int ABar) {
@@ -454,6 +455,8 @@ void TQdTextView::ScrollPixels(int ADx, int ADy, const TRect& AArea) {
 // Caret
 
 void TQdTextView::UpdateCaret() {
+  // Without the focus there is no caret: nothing moves and nothing is reported.
+  if (!Focused()) return;
   const TQdTextLayout& layout = Layout();
   FCharCoord.Y = ClampInt(FCharCoord.Y, 0, layout.LineCount() - 1);
   int column;
@@ -467,9 +470,7 @@ void TQdTextView::UpdateCaret() {
     FCurrentCharWidth = static_cast<uint8_t>(layout.CharWidth(FCharCoord));
     column = ColumnOf(FCharCoord);
   }
-  // The column is kept also without the focus: scrolling starts from it.
   FColumnLineCoord = MakeCoord(column, FCharCoord.Y);
-  if (!Focused()) return;
   CreateSystemCaret();
   DoCaretMoved();
 }
@@ -585,7 +586,7 @@ void TQdTextView::MoveCaretToColumn(int ALine, int AColumn) {
 
 void TQdTextView::MoveCaretToLine(int ALine) {
   InvalidateLines(FCharCoord.Y, FCharCoord.Y);
-  if (FIndexArray.empty()) FIndexArray.push_back(FColumnLineCoord.X);
+  if (FIndexArray.empty()) FIndexArray.push_back(CaretColumn());
   const int line = ClampInt(ALine, 0, Layout().LineCount() - 1);
   FCharCoord = MakeCoord(Layout().ColumnLineToCharCoord(FIndexArray.front(), line).X, line);
   UpdateCaret();
@@ -1111,11 +1112,9 @@ void TQdTextView::JumpToCharCoord(const TQdCoord& ACharCoord) {
   if (!IsValidCharCoord(ACharCoord)) return;
   TUpdateScope update(*this);
   const int caretX = FCharCoord.X;
-  // The target comes to the caret's row, or to the nearest row on screen when the caret
-  // is scrolled out: a jump always ends in sight.
-  const TQdTextViewGeometry geometry = Geometry();
-  const int caretRow = ClampInt(FCharCoord.Y, FTopLine, FTopLine + geometry.LayoutInfo().VisibleLineCount - 1);
-  ScrollLinesBy(geometry.JumpLineDistance(caretRow, ACharCoord.Y));
+  // The target comes to the caret's row as far as the range allows (out of sight when the
+  // caret was scrolled out).
+  ScrollLinesBy(Geometry().JumpLineDistance(FCharCoord.Y, ACharCoord.Y));
   // A jump to another column forgets the column a run of vertical moves began at.
   if (ACharCoord.X != caretX) FIndexArray.clear();
   const int distance = Geometry().JumpColumnDistance(ColumnOf(ACharCoord));

@@ -137,8 +137,10 @@ class TQdTextView : public TCustomControl {
   void BeginUpdate();
   void EndUpdate();
 
-  // The caret as a character position and as the column it is drawn at.
-  TQdCoord CharCoord() const { return FCharCoord; }
+  // The caret as a character position (the line's last position while the caret floats
+  // right of a shorter line) and as the column it is drawn at; the column is placed only
+  // while the view has the focus.
+  TQdCoord CharCoord() const;
   TQdCoord ColumnLineCoord() const { return FColumnLineCoord; }
   TQdCoord FirstCoord() const { return FModel.Layout().FirstCoord(); }
   TQdCoord LastCoord() const { return FModel.Layout().LastCoord(); }
@@ -198,8 +200,6 @@ class TQdTextView : public TCustomControl {
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
   void FontChanged() override;
-  void ColorChanged() override;
-  void SysColorChange() override;
   virtual void DoCaretMoved();
 
  private:
@@ -210,6 +210,8 @@ class TQdTextView : public TCustomControl {
   int LineHeight() const { return FViewOptions->LineHeight(); }
   bool IsValidCharCoord(const TQdCoord& ACharCoord) const { return Layout().IsValidCharCoord(ACharCoord); }
   int ColumnOf(const TQdCoord& ACharCoord) const;
+  // The column of the caret's character, where a run of vertical moves begins.
+  int CaretColumn() const;
 
   // Reactions to option changes.
   void MarkColorChanged();

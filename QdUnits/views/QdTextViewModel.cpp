@@ -1,6 +1,7 @@
 #include "QdUnits/views/QdTextViewModel.h"
 
 #include <algorithm>
+#include <bitset>
 #include <memory>
 
 #include "platform/base/RegExpr.h"
@@ -12,6 +13,21 @@ constexpr StringView kCrLf = u"\r\n";
 bool IsBefore(const TQdCoord& A, const TQdCoord& B) { return A.Y != B.Y ? A.Y < B.Y : A.X < B.X; }
 
 void AddCoord(TQdCoordList& AList, const TQdCoord& ACoord) { AList.Add(std::make_unique<TQdCoordItem>(ACoord)); }
+
+// The units of a bracket expression, looked up in a table for ASCII.
+class TStringUnits {
+ public:
+  explicit TStringUnits(StringView AClass) : FClass(AClass) {
+    for (char16_t c = 0; c < 128; ++c) FAscii[c] = Test(c);
+  }
+  bool Contains(char16_t c) { return c < 128 ? FAscii[c] : Test(c); }
+
+ private:
+  bool Test(char16_t c) { return FClass.Exec(StringView(&c, 1)); }
+
+  TRegExpr FClass;
+  std::bitset<128> FAscii;
+};
 
 // Characters AFrom to ATo (1-based, both included) of a line, clipped to it.
 StringView CopyOf(StringView ALine, int AFrom, int ATo) {
@@ -240,27 +256,36 @@ void TQdTextViewModel::FindColorCodedStrs(TQdColorCodedKind AKind, int AFirstLin
     AddCoord(AList, FLayout.SrcCoordToCharCoord(MakeCoord(x + static_cast<int>(length) - 1, line)));
   };
 
-  std::unique_ptr<TRegExpr> regExpr;
-  if (AKind != TQdColorCodedKind::cckQuotedLine)
-    regExpr = std::make_unique<TRegExpr>(AKind == TQdColorCodedKind::cckUrl ? kQdUrlPattern : kQdMailAddressPattern);
+  if (AKind == TQdColorCodedKind::cckQuotedLine) {
+    for (int line = firstSrc.Y; line <= lastSrc.Y; ++line) {
+      const StringView text = FSource.Line(line);
+      if (IsQuotedLine(text, FQuoteChars)) addPair(line, 0, text.size());
+    }
+    AList.Sort();
+    return;
+  }
+
+  const bool url = AKind == TQdColorCodedKind::cckUrl;
+  TRegExpr regExpr(url ? kQdUrlPattern : kQdMailAddressPattern);
+  TStringUnits units(url ? kQdUrlChars : kQdMailAddressChars);
   for (int line = firstSrc.Y; line <= lastSrc.Y; ++line) {
     const StringView text = FSource.Line(line);
-    if (AKind == TQdColorCodedKind::cckQuotedLine) {
-      if (IsQuotedLine(text, FQuoteChars)) addPair(line, 0, text.size());
-      continue;
-    }
-    // Only the first and last source lines can reach beyond the painted rows.
+    // The visible stretch: only the first and last source lines can reach beyond the
+    // painted rows. The search widens it to where no string can go on.
     size_t from = 0;
     size_t to = text.size();
-    if (line == firstSrc.Y) from = static_cast<size_t>(std::max(firstSrc.X - 1 - kQdColorCodedSearchMargin, 0));
-    if (line == lastSrc.Y) {
-      const size_t visibleEnd = static_cast<size_t>(std::max(lastSrc.X - 1, 0) + FLayout.PositionCount(lastLine));
-      to = std::min(to, visibleEnd + kQdColorCodedSearchMargin);
-    }
+    if (line == firstSrc.Y) from = static_cast<size_t>(std::max(firstSrc.X - 1, 0));
+    if (line == lastSrc.Y)
+      to = std::min(to, static_cast<size_t>(std::max(lastSrc.X - 1, 0) + FLayout.PositionCount(lastLine)));
     if (from >= to) continue;
+    const size_t margin = kQdColorCodedSearchMargin;
+    const size_t lowest = from > margin ? from - margin : 0;
+    while (from > lowest && units.Contains(text[from - 1])) --from;
+    const size_t highest = std::min(text.size(), to + margin);
+    while (to < highest && units.Contains(text[to])) ++to;
     const StringView window = text.substr(from, to - from);
-    for (bool found = regExpr->Exec(window); found; found = regExpr->ExecNext())
-      addPair(line, from + static_cast<size_t>(regExpr->MatchPos()) - 1, static_cast<size_t>(regExpr->MatchLen()));
+    for (bool found = regExpr.Exec(window); found; found = regExpr.ExecNext())
+      addPair(line, from + static_cast<size_t>(regExpr.MatchPos()) - 1, static_cast<size_t>(regExpr.MatchLen()));
   }
   AList.Sort();
 }

@@ -22,10 +22,16 @@ inline constexpr char16_t kQdFullSpacePattern[] = u"\u3000";
 inline constexpr char16_t kQdMailAddressPattern[] =
     u"[a-zA-Z0-9.!#$%&'*+/=?^_`{|}~-]+@[a-zA-Z0-9-]+(?:\\.[a-zA-Z0-9-]+)*";
 inline constexpr char16_t kQdUrlPattern[] = u"(https?|ftp)://[\\w\\d/:%#\\$&\\?\\(\\)~\\.=\\+_-]+";
+// Every unit a match of the pattern above can hold, as a bracket expression. No match
+// runs over a unit outside it, so a search between two such units finds what a search of
+// the whole line finds there.
+inline constexpr char16_t kQdMailAddressChars[] = u"[a-zA-Z0-9.!#$%&'*+/=?^_`{|}~@-]";
+inline constexpr char16_t kQdUrlChars[] = u"[\\w\\d/:%#\\$&\\?\\(\\)~\\.=\\+_-]";
 
-// A colour-coded string is searched this many units around the visible stretch of a source
-// line, so that painting a line of many megabytes stays quick.
-inline constexpr int kQdColorCodedSearchMargin = 65536;
+// The search for colour-coded strings reaches beyond the visible stretch of a source line
+// to where no string can go on, but at most this many units: in a line of megabytes
+// without a break (base64, say) a longer string is coloured from there.
+inline constexpr int kQdColorCodedSearchMargin = 16384;
 
 enum class TQdColorCodedKind { cckMailAddress, cckUrl, cckQuotedLine };
 

@@ -294,12 +294,15 @@ void TPainter::DrawRowText(const TRow& ARow, const TRect& AClip, TColor AColor) 
   const size_t first = static_cast<size_t>(ARow.First);
   if (first >= ARow.Text.size() || AClip.IsEmpty()) return;
   const size_t count = std::min(ARow.Widths.size(), ARow.Text.size() - first);
+  // Some fonts have a glyph for a tab: it goes out as a blank that keeps its advance.
+  String text(ARow.Text.substr(first, count));
+  std::replace(text.begin(), text.end(), u'\t', u' ');
   std::vector<int> advances(count);
   for (size_t i = 0; i < count; ++i) advances[i] = ARow.Widths[i] * FCellWidth;
   FCanvas.Brush().SetStyle(bsClear);
   FCanvas.Font().SetColor(AColor);
   FCanvas.ExtTextOut(FX0 + FCellWidth * ARow.Columns.front(), ARow.Top + FInput.LineTopMargin, ETO_CLIPPED, &AClip,
-                     ARow.Text.substr(first, count), advances.data());
+                     text, advances.data());
 }
 
 void TPainter::DrawMark(const TRow& ARow, int AX, TQdMarkKind AKind, bool ASelected) {

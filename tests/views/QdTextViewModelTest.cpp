@@ -2,12 +2,15 @@
 // selections and copy text, marks, colour-coded strings and links.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "QdUnits/views/QdTextViewModel.h"
+#include "platform/base/RegExpr.h"
 
 namespace {
 
@@ -638,6 +641,59 @@ TEST(TextViewModel, ColorCodingInMegabyteLine) {
   model->FindColorCodedStrs(TQdColorCodedKind::cckUrl, first.Y - 3, first.Y + 3, urls);
   EXPECT_EQ(Coords(urls), (std::vector<XY>{P(first), P(layout.SrcCoordToCharCoord(C(500017, 0)))}));
   EXPECT_EQ(model->GetColorCodedStr(urls, first), u"http://a.jp/path");
+}
+
+// The strings found for the painted lines are those a search of each whole source line
+// finds there, wherever the painted lines begin and end.
+TEST(TextViewModel, ColorCodedStringsOfPaintedLinesAreThoseOfTheWholeLines) {
+  // Long lines of every ASCII unit, schemes and at signs, and one URL longer than a
+  // screen: strings begin, end and break everywhere.
+  std::vector<String> pieces = {u"http://", u"https://", u"ftp://", u"@", u"@", u"x.y", u"\u3042",
+                                u"http://" + String(3000, u'u')};
+  for (char16_t c = 0x20; c < 0x7F; ++c) pieces.emplace_back(1, c);
+  pieces.emplace_back(u"\t");
+  uint32_t seed = 7;
+  String text;
+  for (int line = 0; line < 3; ++line) {
+    while (text.size() < 40000u * (line + 1u)) {
+      seed = seed * 1103515245u + 12345u;
+      const size_t piece = (seed >> 8) % pieces.size();
+      if (piece + 1 < pieces.size() || seed % 16 == 0) text += pieces[piece];  // the long one seldom
+    }
+    text += u"\n";
+  }
+  const auto model = ModelOf(text);
+  const TQdTextLayout& layout = model->Layout();
+  const int lastLine = layout.LastCoord().Y;
+
+  for (const auto& [kind, pattern] : {std::pair{TQdColorCodedKind::cckMailAddress, kQdMailAddressPattern},
+                                      std::pair{TQdColorCodedKind::cckUrl, kQdUrlPattern}}) {
+    // Every string of every whole source line, as display positions.
+    std::vector<std::pair<XY, XY>> all;
+    TRegExpr regExpr(pattern);
+    for (int y = 0; y < model->Source().LineCount(); ++y)
+      for (bool found = regExpr.Exec(model->Source().Line(y)); found; found = regExpr.ExecNext())
+        all.emplace_back(P(layout.SrcCoordToCharCoord(C(regExpr.MatchPos(), y))),
+                         P(layout.SrcCoordToCharCoord(C(regExpr.MatchPos() + regExpr.MatchLen() - 1, y))));
+    ASSERT_GT(all.size(), 50u);
+    for (int top = 0; top <= lastLine; top += 37) {
+      const int bottom = std::min(top + 40, lastLine);
+      auto painted = [&](const std::pair<XY, XY>& pair) {
+        return pair.first.second <= bottom && pair.second.second >= top;
+      };
+      std::vector<std::pair<XY, XY>> expected;
+      std::copy_if(all.begin(), all.end(), std::back_inserter(expected), painted);
+      TQdCoordList list;
+      model->FindColorCodedStrs(kind, top, bottom, list);
+      ASSERT_EQ(list.Count() % 2, 0);
+      std::vector<std::pair<XY, XY>> found;
+      for (int i = 0; i + 1 < list.Count(); i += 2) {
+        const std::pair<XY, XY> pair{P(list.Items(i)->Coord), P(list.Items(i + 1)->Coord)};
+        if (painted(pair)) found.push_back(pair);
+      }
+      ASSERT_EQ(found, expected) << "lines " << top << " to " << bottom;
+    }
+  }
 }
 
 TEST(TextViewModel, PositionsInRanges) {

@@ -53,6 +53,27 @@ int CountNear(TBitmap& bitmap, TColor color, const TRect& area) {
   return count;
 }
 
+// Sets the system's wheel lines while it lives, for this session only (not saved to the
+// user's profile), and puts the old value back.
+class TWheelLinesSetting {
+ public:
+  explicit TWheelLinesSetting(UINT lines) {
+    FSaved = SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &FOld, 0) != 0;
+    FApplied = FSaved && SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, lines, nullptr, 0) != 0;
+  }
+  ~TWheelLinesSetting() {
+    if (FApplied) SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, FOld, nullptr, 0);
+  }
+  TWheelLinesSetting(const TWheelLinesSetting&) = delete;
+  TWheelLinesSetting& operator=(const TWheelLinesSetting&) = delete;
+  bool Applied() const { return FApplied; }
+
+ private:
+  UINT FOld = 0;
+  bool FSaved = false;
+  bool FApplied = false;
+};
+
 // The views of all tests share one form: under Wine every top-level window that goes
 // away costs a wait.
 class QdTextViewTest : public GuiTest {
@@ -152,6 +173,17 @@ class QdTextViewTest : public GuiTest {
 
   static bool HasBar(TQdTextView& view, LONG_PTR style) {
     return (GetWindowLongPtrW(view.Handle(), GWL_STYLE) & style) != 0;
+  }
+
+  // The whole window, frame and scroll bars included, as it shows on the screen now.
+  static std::unique_ptr<TBitmap> WindowOnScreen(TQdTextView& view) {
+    RECT r;
+    GetWindowRect(view.Handle(), &r);
+    auto bitmap = std::make_unique<TBitmap>(r.right - r.left, r.bottom - r.top);
+    HDC dc = GetWindowDC(view.Handle());
+    BitBlt(bitmap->Canvas().Handle(), 0, 0, bitmap->Width(), bitmap->Height(), dc, 0, 0, SRCCOPY);
+    ReleaseDC(view.Handle(), dc);
+    return bitmap;
   }
 
   static SCROLLINFO BarInfo(TQdTextView& view, int bar) {
@@ -341,24 +373,35 @@ TEST_F(QdTextViewTest, ClicksPlaceTheCaretAndDragsSelect) {
   EXPECT_FALSE(view->IsSelMode());
 }
 
-TEST_F(QdTextViewTest, TheWheelScrollsAndWrapsAround) {
-  TQdTextView* view = NewView(100, 10);
-  Load(*view, NumberedLines(50));
-  UINT lines = 3;
-  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-  ASSERT_GT(lines, 0u);
-  ASSERT_LT(lines, 10u);
-  Focus(*view);
-  Keys(*view, {vkDown, vkDown});
-  SendMessageW(view->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
-  EXPECT_EQ(view->TopLine(), static_cast<int>(lines));
-  EXPECT_EQ(view->CharCoord().Y, static_cast<int>(lines) + 2);  // the caret keeps its row
-  SendMessageW(view->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
-  EXPECT_EQ(view->TopLine(), 0);
-  // At the top the wheel moves the caret, and from the first line to the last text line.
-  Key(*view, vkHome, ssCtrl);
-  SendMessageW(view->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
-  EXPECT_EQ(view->CharCoord().Y, 49);
+TEST_F(QdTextViewTest, TheWheelScrollsByTheSystemsLinesAndWrapsAround) {
+  struct Case {
+    UINT Setting;
+    int Lines;
+  };
+  const Case cases[] = {{3, 3}, {1, 1}, {WHEEL_PAGESCROLL, 9}};  // a page: the visible lines less one
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Setting);
+    TQdTextView* view = nullptr;
+    {
+      TWheelLinesSetting setting(c.Setting);  // read when the view is made
+      ASSERT_TRUE(setting.Applied());
+      view = NewView(100, 10);
+    }
+    Load(*view, NumberedLines(50));
+    Focus(*view);
+    Keys(*view, {vkDown, vkDown});
+    SendMessageW(view->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    EXPECT_EQ(view->TopLine(), c.Lines);
+    EXPECT_EQ(view->CharCoord().Y, c.Lines + 2);  // the caret keeps its row
+    SendMessageW(view->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    EXPECT_EQ(view->TopLine(), 2 * c.Lines);
+    SendMessageW(view->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_EQ(view->TopLine(), c.Lines);
+    // At the top the wheel moves the caret, and from the first line to the last text line.
+    Key(*view, vkHome, ssCtrl);
+    SendMessageW(view->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_EQ(view->CharCoord().Y, 49);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -396,6 +439,30 @@ TEST_F(QdTextViewTest, ScrollBarsUseTheirOwnScale) {
   EXPECT_FALSE(HasBar(*view, WS_HSCROLL));
 }
 
+// Loading turns redrawing off; the bar that appears meanwhile must be drawn when it ends,
+// without any other repaint of the frame.
+TEST_F(QdTextViewTest, TheScrollBarIsDrawnAfterALoad) {
+  TQdTextView* view = NewView(100, 10);
+  Load(*view, NumberedLines(50));
+  ASSERT_TRUE(HasBar(*view, WS_VSCROLL));
+  const auto loaded = WindowOnScreen(*view);
+  RedrawWindow(view->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+  const auto redrawn = WindowOnScreen(*view);
+  // The strip right of the client area (the view has no border).
+  const TRect strip = Rect(view->ClientWidth(), 0, redrawn->Width(), view->ClientHeight());
+  ASSERT_GT(strip.Width(), 0);
+  int differing = 0;
+  std::vector<TColor> colours;
+  for (int y = strip.Top; y < strip.Bottom; ++y)
+    for (int x = strip.Left; x < strip.Right; ++x) {
+      const TColor p = redrawn->Canvas().Pixel(x, y);
+      differing += loaded->Canvas().Pixel(x, y) != p;
+      if (std::find(colours.begin(), colours.end(), p) == colours.end()) colours.push_back(p);
+    }
+  EXPECT_GE(colours.size(), 2u);  // arrows and a thumb on a track: the frame was captured
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(QdTextViewTest, HorizontalScrollingFollowsTheCaret) {
   TQdTextView* view = NewView(40, 10);
   Load(*view, String(80, u'x') + u"\nshort");
@@ -425,10 +492,31 @@ TEST_F(QdTextViewTest, ScrollPropertiesAndJumpsKeepTheCaretOnItsCharacter) {
   EXPECT_EQ(view->TopLine(), 51);
   view->JumpToColumnLine(3, 30);
   EXPECT_EQ(view->CharCoord(), C(4, 30));
-  EXPECT_GE(30, view->TopLine());
-  EXPECT_LT(30, view->TopLine() + 10);
+  EXPECT_EQ(view->TopLine(), 51);  // 30 lines below the caret's line 0, and no room below
   view->JumpToColumnLine(50, 31);  // beyond the line: its last position
   EXPECT_EQ(view->CharCoord(), C(8, 31));
+}
+
+TEST_F(QdTextViewTest, AJumpScrollsByItsDistanceFromTheCaretsLine) {
+  TQdTextView* view = NewView(100, 10);
+  Load(*view, NumberedLines(100));  // 101 display lines: the top line goes up to 91
+  Focus(*view);
+  Keys(*view, {vkDown, vkDown});
+  view->JumpToColumnLine(0, 50);
+  EXPECT_EQ(view->TopLine(), 48);  // the target takes the caret's row
+  EXPECT_EQ(view->CharCoord(), C(1, 50));
+  view->JumpToColumnLine(0, 98);
+  EXPECT_EQ(view->TopLine(), 91);  // as far as the range allows
+  // With the caret scrolled out the distance still counts from its line: the target can
+  // end out of sight.
+  view->SetTopLine(0);
+  view->JumpToColumnLine(0, 40);
+  EXPECT_EQ(view->TopLine(), 0);
+  EXPECT_EQ(view->CharCoord(), C(1, 40));
+  view->SetTopLine(10);
+  view->JumpToColumnLine(0, 60);
+  EXPECT_EQ(view->TopLine(), 30);
+  EXPECT_EQ(view->CharCoord(), C(1, 60));
 }
 
 // ---------------------------------------------------------------------------
@@ -534,7 +622,7 @@ TEST_F(QdTextViewTest, UrlsMailAddressesAndQuotedLinesAreColoured) {
   EXPECT_EQ(view->GetUrlAt(C(8, 0)), u"");
 }
 
-TEST_F(QdTextViewTest, MarksShowInvisibleCharactersOnTheViewsColour) {
+TEST_F(QdTextViewTest, MarksShowInvisibleCharactersAndKeepTheirBackground) {
   TQdTextView* view = NewView();
   QdTextView::TViewOptions& options = view->ViewOptions();
   options.SetSpecialCharColor(clRed);
@@ -550,11 +638,34 @@ TEST_F(QdTextViewTest, MarksShowInvisibleCharactersOnTheViewsColour) {
   options.SetShowTabChar(false);
   EXPECT_EQ(CountNear(*Snapshot(*view), clRed, CellsRect(*view, 1, 3, 0)), 0);
 
-  // The images' background follows a change of the view's colour.
+  // The images keep the colour they were drawn on until the font, the line height or a
+  // mark colour changes.
+  const int half = Cell(*view).cx * kLineHeight / 2;
   view->SetColor(clYellow);
   painted = Snapshot(*view);
+  EXPECT_GT(CountNear(*painted, clYellow, CellsRect(*view, 8, 9, 0)), 2 * half);
+  EXPECT_GT(CountNear(*painted, clWhite, CellsRect(*view, 7, 7, 0)), half);
+  EXPECT_EQ(CountNear(*painted, clYellow, CellsRect(*view, 7, 7, 0)), 0);
+  options.SetSpecialCharColor(clBlue);
+  painted = Snapshot(*view);
   EXPECT_EQ(CountNear(*painted, clWhite, CellsRect(*view, 7, 7, 0)), 0);
-  EXPECT_GT(CountNear(*painted, clYellow, CellsRect(*view, 7, 7, 0)), Cell(*view).cx * kLineHeight / 2);
+  EXPECT_GT(CountNear(*painted, clYellow, CellsRect(*view, 7, 7, 0)), half);
+  EXPECT_GT(CountNear(*painted, clBlue, CellsRect(*view, 7, 7, 0)), 3);
+}
+
+// The face whose stand-in has a glyph for the tab: only the mark may show there.
+TEST_F(QdTextViewTest, ATabDrawsNothingButItsMark) {
+  TQdTextView* view = NewView();
+  view->Font().SetName(u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF");
+  QdTextView::TViewOptions& options = view->ViewOptions();
+  options.SetShowTabChar(false);
+  options.SetShowLineBreakChar(false);
+  options.SetShowUnderLine(false);
+  Load(*view, u"\t\tx");  // tabs over columns 0 to 3 and 4 to 7, x at column 8
+  const TRect tabs = CellsRect(*view, 0, 7, 0);
+  const auto painted = Snapshot(*view);
+  EXPECT_EQ(CountNear(*painted, clWhite, tabs), tabs.Width() * tabs.Height());
+  EXPECT_GT(CountNear(*painted, clBlack, CellsRect(*view, 8, 8, 0)), 3);  // the tabs kept their widths
 }
 
 TEST_F(QdTextViewTest, AUrlBrokenOverDisplayLinesIsOneLink) {
@@ -595,6 +706,27 @@ TEST_F(QdTextViewTest, CaretMovedFiresOnlyWhileFocused) {
   Focus(*other);
   view->JumpToColumnLine(0, 1);
   EXPECT_EQ(moves, 3);
+}
+
+TEST_F(QdTextViewTest, WithoutTheFocusTheCaretIsNotPlaced) {
+  TQdTextView* other = NewView(20, 3);
+  TQdTextView* view = NewView(100, 10);
+  view->SetTop(60);
+  Load(*view, String(30, u'a') + u"\nshort\n" + String(40, u'b') + u"\n" + String(40, u'c') + u"\n" +
+                  NumberedLines(20));
+  Focus(*view);
+  view->JumpToColumnLine(25, 0);
+  EXPECT_EQ(view->ColumnLineCoord(), C(25, 0));
+  Focus(*other);
+  view->JumpToColumnLine(20, 2);
+  EXPECT_EQ(view->CharCoord(), C(21, 2));
+  EXPECT_EQ(view->ColumnLineCoord(), C(25, 0));  // placed only with the focus
+  // A vertical move starts from the caret's character, not from where it was last placed.
+  SendMessageW(view->Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(view->CharCoord(), C(21, 3));
+  EXPECT_EQ(view->ColumnLineCoord(), C(25, 0));
+  Focus(*view);
+  EXPECT_EQ(view->ColumnLineCoord(), C(20, 3));
 }
 
 TEST_F(QdTextViewTest, UpdateBracketsLeaveTheWindowAsShownOrHidden) {
