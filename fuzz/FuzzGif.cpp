@@ -10,16 +10,9 @@
 #include "platform/base/Exception.h"
 #include "platform/pictures/GifCompositor.h"
 #include "platform/pictures/GifDecoder.h"
+#include "fuzz/FuzzCheck.h"
 
 namespace {
-
-#define CHECK(condition)                                                           \
-  do {                                                                             \
-    if (!(condition)) {                                                            \
-      std::fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                \
-    }                                                                              \
-  } while (false)
 
 // Screens above this are decoded but not composited: their pixels alone would pass the
 // fuzzer's allocation limit, and the drawing does not depend on the size.

@@ -7,16 +7,9 @@
 #include <cstdlib>
 
 #include "platform/base/Iso2022Jp.h"
+#include "fuzz/FuzzCheck.h"
 
 namespace {
-
-#define CHECK(condition)                                                           \
-  do {                                                                             \
-    if (!(condition)) {                                                            \
-      std::fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                \
-    }                                                                              \
-  } while (false)
 
 String Decode(const TBytes& bytes) { return Iso2022JpToUnicode(bytes.data(), bytes.size()); }
 

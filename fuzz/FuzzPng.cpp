@@ -7,16 +7,9 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
 #include "platform/graphics/PngDecoder.h"
+#include "fuzz/FuzzCheck.h"
 
 namespace {
-
-#define CHECK(condition)                                                           \
-  do {                                                                             \
-    if (!(condition)) {                                                            \
-      std::fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                \
-    }                                                                              \
-  } while (false)
 
 }  // namespace
 

@@ -15,16 +15,9 @@
 #include "QdUnits/views/QdTextViewGeometry.h"
 #include "QdUnits/views/QdTextViewModel.h"
 #include "platform/base/Stream.h"
+#include "fuzz/FuzzCheck.h"
 
 namespace {
-
-#define CHECK(condition)                                                      \
-  do {                                                                        \
-    if (!(condition)) {                                                       \
-      std::fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                           \
-    }                                                                         \
-  } while (false)
 
 // Lines checked column by column; the rest only by their sums, to keep a run quick.
 constexpr int kDetailedLines = 256;

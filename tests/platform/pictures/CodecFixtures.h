@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/graphics/PixelBuffer.h"
+
 namespace fixtures {
 
 using TBytes = std::vector<uint8_t>;
@@ -18,6 +20,12 @@ using TPixelFunction = std::function<TRgb(int x, int y)>;
 // Four quadrants: red top-left, green top-right, blue bottom-left, white bottom-right.
 TRgb Quadrants(int x, int y, int width, int height);
 inline constexpr TRgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
+
+// The colour of a decoded pixel (BGRA in the buffer).
+inline TRgb RgbAt(const TPixelBuffer& pixels, int x, int y) {
+  const uint8_t* p = pixels.ScanLine(y) + 4 * x;
+  return TRgb{p[2], p[1], p[0]};
+}
 
 enum class TJpegKind { Colour, Grey, Progressive, Cmyk };
 TBytes EncodeJpeg(int width, int height, const TPixelFunction& pixel, TJpegKind kind = TJpegKind::Colour);

@@ -14,11 +14,6 @@ constexpr int kW = 32, kH = 24;
 
 TRgb Q(int x, int y) { return Quadrants(x, y, kW, kH); }
 
-TRgb RgbAt(const TPixelBuffer& pixels, int x, int y) {
-  const uint8_t* p = pixels.ScanLine(y) + 4 * x;
-  return TRgb{p[2], p[1], p[0]};
-}
-
 TEST(Jp2Decoder, ColourGreyAndSubsampledFilesDecodeExactly) {
   struct TCase {
     const char* Name;
