@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <ranges>
 
 namespace {
 
@@ -44,13 +45,28 @@ const TQdTextDataItem& EofItem() {
   return item;
 }
 
-bool Contains(StringView AChars, char16_t AChar) { return AChars.find(AChar) != StringView::npos; }
+// Which units hang and which run down, looked up once per unit instead of searching the
+// option strings at every break.
+class TBreakClasses {
+ public:
+  explicit TBreakClasses(const TQdTextLayoutOptions& AOptions) : FFlags(0x10000, 0) {
+    for (const char16_t c : AOptions.HangingChars) FFlags[c] |= kHanging;
+    for (const char16_t c : AOptions.RunDownChars) FFlags[c] |= kRunDown;
+  }
+  bool Hanging(char16_t c) const { return (FFlags[c] & kHanging) != 0; }
+  bool RunDown(char16_t c) const { return (FFlags[c] & kRunDown) != 0; }
+
+ private:
+  static constexpr uint8_t kHanging = 1;
+  static constexpr uint8_t kRunDown = 2;
+  std::vector<uint8_t> FFlags;
+};
 
 // Where the segment after an overflow at unit i starts (the segment being built starts at cur).
-size_t NextSegmentStart(StringView text, size_t i, size_t cur, const TQdTextLayoutOptions& options) {
+size_t NextSegmentStart(StringView text, size_t i, size_t cur, const TBreakClasses& classes) {
   const size_t n = text.size();
-  auto hanging = [&](size_t k) { return k < n && Contains(options.HangingChars, text[k]); };
-  auto runDown = [&](size_t k) { return Contains(options.RunDownChars, text[k]); };
+  auto hanging = [&](size_t k) { return k < n && classes.Hanging(text[k]); };
+  auto runDown = [&](size_t k) { return classes.RunDown(text[k]); };
   size_t s;
   if (hanging(i)) s = !hanging(i + 1) ? i + 1 : !hanging(i + 2) ? i + 2 : i + 3;
   else if (runDown(i - 1)) s = i >= 2 && runDown(i - 2) ? i - 2 : i - 1;
@@ -72,62 +88,68 @@ int ClampColumnCount(int AColumnCount) { return std::clamp(AColumnCount, kQdMinC
 
 int QdUnitWidth(char16_t AChar, uint32_t ASourceColumn) { return UnitWidth(UnitWidths(), AChar, ASourceColumn); }
 
-void TQdTextLayout::Clear() {
-  FLines.clear();
-  FLines.shrink_to_fit();
+void TQdTextLayout::TDisplayLines::push_back(const TDisplayLine& ALine) {
+  if (FCount == FBlocks.size() * kBlockSize) FBlocks.push_back(std::make_unique_for_overwrite<TBlock>());
+  TBlock& block = *FBlocks[FCount / kBlockSize];
+  const size_t k = FCount % kBlockSize;
+  block.SrcLine[k] = ALine.SrcLine;
+  block.SrcIndex[k] = ALine.SrcIndex;
+  block.Flags[k] = static_cast<uint8_t>(ALine.StartColumnMod4 | (ALine.LineBreak ? 4 : 0));
+  ++FCount;
 }
+
+void TQdTextLayout::TDisplayLines::FreeUnused() {
+  FBlocks.resize((FCount + kBlockSize - 1) / kBlockSize);
+  FBlocks.shrink_to_fit();
+}
+
+void TQdTextLayout::TDisplayLines::clear() {
+  FCount = 0;
+  FreeUnused();
+}
+
+void TQdTextLayout::Clear() { FLines.clear(); }
 
 void TQdTextLayout::Build(const TQdTextLayoutOptions& AOptions) {
-  Clear();
+  FLines.Reset();
   const int srcCount = FSource.LineCount();
-  if (srcCount == 0) return;
-  const int columns = ClampColumnCount(AOptions.ColumnCount);
-  // Enough for lines of about half the column count; pages never used are never touched.
-  FLines.reserve(static_cast<size_t>(srcCount) + static_cast<size_t>(FSource.TextLength()) / ((columns + 1) / 2) + 1);
+  const uint32_t columns = static_cast<uint32_t>(ClampColumnCount(AOptions.ColumnCount));
+  const TBreakClasses classes(AOptions);
   const uint8_t* unitWidths = UnitWidths();
-  std::vector<uint8_t> widths;  // of the current line, as long as the longest line so far
   for (int32_t line = 0; line < srcCount; ++line) {
     const StringView text = FSource.Line(line);
-    if (widths.size() < text.size()) widths.resize(text.size());
-    uint32_t column = 0;
-    size_t i = 0;
-    while (i < text.size() && column <= static_cast<uint32_t>(columns)) {
-      widths[i] = static_cast<uint8_t>(UnitWidth(unitWidths, text[i], column));
-      column += widths[i++];
+    const size_t n = text.size();
+    // Source columns wrap around at 2^32, which keeps their differences and their value
+    // mod 4 (all that tabs need).
+    uint32_t column = 0;     // source column after unit i
+    size_t cur = 0;          // start of the segment being built
+    uint32_t curColumn = 0;  // its source column
+    uint32_t recent = 0;     // widths of the last units, unit i in the lowest byte
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t width = static_cast<uint32_t>(UnitWidth(unitWidths, text[i], column));
+      column += width;
+      recent = recent << 8 | width;
+      if (column - curColumn <= columns || i == cur) continue;  // the first unit of a segment always stays on it
+      const size_t s = NextSegmentStart(text, i, cur, classes);
+      if (s >= n) break;  // hanging characters ended the line
+      FLines.push_back({line, static_cast<int32_t>(cur), static_cast<uint8_t>(curColumn % 4), false});
+      // A break moves at most four units back (never to or before cur, so they all lie in
+      // `recent`) or a few ahead.
+      uint32_t startColumn = column;
+      if (s <= i) {
+        for (size_t k = 0; k <= i - s; ++k) startColumn -= recent >> (8 * k) & 0xFF;
+      } else {
+        for (size_t k = i + 1; k < s; ++k) startColumn += static_cast<uint32_t>(UnitWidth(unitWidths, text[k], startColumn));
+      }
+      cur = s;
+      curColumn = startColumn;
+      recent = static_cast<uint32_t>(UnitWidth(unitWidths, text[s], startColumn));
+      column = startColumn + recent;
+      i = s;
     }
-    if (column <= static_cast<uint32_t>(columns)) {  // most lines fit
-      FLines.push_back({line, 0, 0, true});
-      continue;
-    }
-    for (; i < text.size(); ++i) {
-      widths[i] = static_cast<uint8_t>(UnitWidth(unitWidths, text[i], column));
-      column += widths[i];
-    }
-    BreakLine(line, text, widths, AOptions, columns);
+    FLines.push_back({line, static_cast<int32_t>(cur), static_cast<uint8_t>(curColumn % 4), true});
   }
-  // Every display line holds a unit or stands for a line break, so with the text's bound
-  // their count, with the end-of-file line, fits a coordinate.
-  TrimCapacity(FLines);
-}
-
-void TQdTextLayout::BreakLine(int32_t ASrcLine, StringView AText, const std::vector<uint8_t>& AWidths,
-                              const TQdTextLayoutOptions& AOptions, int AColumnCount) {
-  const size_t n = AText.size();
-  size_t cur = 0;            // start of the segment being built
-  uint32_t curColumn = 0;    // its source column
-  int used = AWidths[0];     // the first unit of a segment always stays on it
-  for (size_t i = 1; i < n; ++i) {
-    used += AWidths[i];
-    if (used <= AColumnCount) continue;
-    const size_t s = NextSegmentStart(AText, i, cur, AOptions);
-    if (s >= n) break;  // hanging characters ended the line
-    FLines.push_back({ASrcLine, static_cast<int32_t>(cur), static_cast<uint8_t>(curColumn % 4), false});
-    for (size_t k = cur; k < s; ++k) curColumn += AWidths[k];
-    cur = s;
-    used = AWidths[s];
-    i = s;
-  }
-  FLines.push_back({ASrcLine, static_cast<int32_t>(cur), static_cast<uint8_t>(curColumn % 4), true});
+  FLines.FreeUnused();
 }
 
 int TQdTextLayout::LineNumberDigits() const {
@@ -147,7 +169,7 @@ void TQdTextLayout::CheckLine(int ALine) const {
 }
 
 int TQdTextLayout::SegmentLength(size_t AIndex) const {
-  const TDisplayLine& d = FLines[AIndex];
+  const TDisplayLine d = FLines[AIndex];
   const bool continued = AIndex + 1 < FLines.size() && FLines[AIndex + 1].SrcLine == d.SrcLine;
   const int end = continued ? FLines[AIndex + 1].SrcIndex : FSource.LineLength(d.SrcLine);
   return end - d.SrcIndex;
@@ -173,7 +195,7 @@ bool TQdTextLayout::NeedLineBreakChar(int ALine) const {
 
 TQdCoord TQdTextLayout::SrcCoord(int ALine) const {
   if (const TQdTextDataItem* item = NoSourceItem(ALine)) return item->SrcCoord;
-  const TDisplayLine& d = FLines[static_cast<size_t>(ALine)];
+  const TDisplayLine d = FLines[static_cast<size_t>(ALine)];
   return MakeCoord(FSource.LineLength(d.SrcLine) == 0 ? 0 : d.SrcIndex + 1, d.SrcLine);
 }
 
@@ -186,7 +208,7 @@ int TQdTextLayout::PositionCount(int ALine) const {
 TBytes TQdTextLayout::CharWidths(int ALine) const {
   if (const TQdTextDataItem* item = NoSourceItem(ALine)) return item->CharWidthArray;
   const StringView text = LineStr(ALine);
-  const TDisplayLine& d = FLines[static_cast<size_t>(ALine)];
+  const TDisplayLine d = FLines[static_cast<size_t>(ALine)];
   TBytes widths;
   widths.reserve(text.size() + 1);
   uint32_t column = d.StartColumnMod4;
@@ -248,11 +270,15 @@ TQdCoord TQdTextLayout::SrcCoordToCharCoord(const TQdCoord& ASrcCoord) const {
   if (!HasText() || ASrcCoord.Y < 0 || ASrcCoord.Y >= FSource.LineCount()) return MakeCoord(-1, -1);
   // The last display line starting at or before the position.
   const TDisplayLine key{ASrcCoord.Y, std::max(ASrcCoord.X - 1, 0), 0, false};
-  const auto next = std::upper_bound(FLines.begin(), FLines.end(), key, [](const TDisplayLine& a, const TDisplayLine& b) {
-    return a.SrcLine != b.SrcLine ? a.SrcLine < b.SrcLine : a.SrcIndex < b.SrcIndex;
-  });
-  if (next == FLines.begin()) return MakeCoord(-1, -1);
-  const int line = static_cast<int>(next - FLines.begin()) - 1;
+  const auto indexes = std::views::iota(size_t{0}, FLines.size());
+  const auto next = std::ranges::upper_bound(
+      indexes, key,
+      [](const TDisplayLine& a, const TDisplayLine& b) {
+        return a.SrcLine != b.SrcLine ? a.SrcLine < b.SrcLine : a.SrcIndex < b.SrcIndex;
+      },
+      [this](size_t index) { return FLines[index]; });
+  if (next == indexes.begin()) return MakeCoord(-1, -1);
+  const int line = static_cast<int>(next - indexes.begin()) - 1;
   const TQdCoord start = SrcCoord(line);
   if (start.Y != ASrcCoord.Y || ASrcCoord.X < start.X || ASrcCoord.X > start.X + PositionCount(line) - 1)
     return MakeCoord(-1, -1);
@@ -261,7 +287,7 @@ TQdCoord TQdTextLayout::SrcCoordToCharCoord(const TQdCoord& ASrcCoord) const {
 
 TQdCoord TQdTextLayout::CharCoordToSrcColumnLineCoord(const TQdCoord& ACharCoord) const {
   if (NoSourceItem(ACharCoord.Y)) return MakeCoord(ACharCoord.X - 1, -1);
-  const TDisplayLine& d = FLines[static_cast<size_t>(ACharCoord.Y)];
+  const TDisplayLine d = FLines[static_cast<size_t>(ACharCoord.Y)];
   const StringView text = FSource.Line(d.SrcLine);
   const size_t end = static_cast<size_t>(d.SrcIndex) +
                      static_cast<size_t>(ClampInt(ACharCoord.X - 1, 0, PositionCount(ACharCoord.Y) - 1));

@@ -3,10 +3,11 @@
 // ColumnCount columns by Japanese line-breaking rules, followed by the end-of-file line,
 // and the conversions between character, column and source coordinates.
 //
-// A display line is kept as the place where it starts in its source line (12 bytes); its
+// A display line is kept as the place where it starts in its source line (9 bytes); its
 // characters, widths and TQdTextDataItem are made when they are asked for, so a large
 // file costs little beyond its decoded text.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "QdUnits/views/QdBinaryTextViewUtils.h"
@@ -100,14 +101,42 @@ class TQdTextLayout {
     bool LineBreak;            // the last display line of its source line
   };
 
+  // The display lines in blocks of a fixed size: a large text's lines are never copied
+  // to a bigger buffer nor reserved far beyond their count, and a rebuild reuses the
+  // blocks of the last one.
+  class TDisplayLines {
+   public:
+    bool empty() const { return FCount == 0; }
+    size_t size() const { return FCount; }
+    TDisplayLine operator[](size_t AIndex) const {
+      const TBlock& block = *FBlocks[AIndex / kBlockSize];
+      const size_t k = AIndex % kBlockSize;
+      return {block.SrcLine[k], block.SrcIndex[k], static_cast<uint8_t>(block.Flags[k] & 3), (block.Flags[k] & 4) != 0};
+    }
+    void push_back(const TDisplayLine& ALine);
+    // Keeps the blocks for the next build; FreeUnused gives back those it did not fill.
+    void Reset() { FCount = 0; }
+    void FreeUnused();
+    void clear();
+
+   private:
+    static constexpr size_t kBlockSize = 4096;
+    // Field by field: 9 bytes a line instead of a padded 12.
+    struct TBlock {
+      int32_t SrcLine[kBlockSize];
+      int32_t SrcIndex[kBlockSize];
+      uint8_t Flags[kBlockSize];  // StartColumnMod4, and 4 for LineBreak
+    };
+    std::vector<std::unique_ptr<TBlock>> FBlocks;
+    size_t FCount = 0;
+  };
+
   void CheckLine(int ALine) const;
   // The item of the empty view's line or of the end-of-file line; null for a text line.
   const TQdTextDataItem* NoSourceItem(int ALine) const;
   int SegmentLength(size_t AIndex) const;
-  void BreakLine(int32_t ASrcLine, StringView AText, const std::vector<uint8_t>& AWidths,
-                 const TQdTextLayoutOptions& AOptions, int AColumnCount);
   TQdTextDataList SingleLineList(int ALine) const;
 
   const TQdTextSource& FSource;
-  std::vector<TDisplayLine> FLines;  // the text's display lines; the end-of-file line follows
+  TDisplayLines FLines;  // the text's display lines; the end-of-file line follows
 };

@@ -244,3 +244,109 @@ TEST(TextLoad, MegabyteLine) {
   EXPECT_EQ(layout.SrcCoord(segments - 1).X, static_cast<int>(n / 80 * 80) + 1);
   EXPECT_EQ(layout.SrcCoord(segments - 1).Y, 0);
 }
+
+namespace {
+
+// The display lines a straightforward wrapper makes: every width of a source line first,
+// then one scan by the breaking rules (with the same guards for narrow lines and
+// surrogate pairs), each piece cut out with its own widths.
+struct TRefLine {
+  String Text;
+  TBytes Widths;
+  TQdCoord SrcCoord;
+  bool LineBreak;
+};
+
+std::vector<TRefLine> ReferenceLayout(const TQdTextSource& source, const TQdTextLayoutOptions& options) {
+  const size_t columns = static_cast<size_t>(ClampColumnCount(options.ColumnCount));
+  auto in = [](StringView set, char16_t c) { return set.find(c) != StringView::npos; };
+  std::vector<TRefLine> out;
+  for (int line = 0; line < source.LineCount(); ++line) {
+    const StringView text = source.Line(line);
+    const size_t n = text.size();
+    std::vector<uint8_t> w;
+    uint32_t column = 0;
+    for (const char16_t c : text) {
+      w.push_back(static_cast<uint8_t>(QdUnitWidth(c, column)));
+      column += w.back();
+    }
+    std::vector<size_t> starts{0};
+    size_t used = n > 0 ? w[0] : 0;
+    for (size_t i = 1; i < n; ++i) {
+      used += w[i];
+      if (used <= columns) continue;
+      const size_t cur = starts.back();
+      auto hanging = [&](size_t k) { return k < n && in(options.HangingChars, text[k]); };
+      size_t s = i;
+      if (hanging(i)) s = !hanging(i + 1) ? i + 1 : !hanging(i + 2) ? i + 2 : i + 3;
+      else if (in(options.RunDownChars, text[i - 1])) s = i >= 2 && in(options.RunDownChars, text[i - 2]) ? i - 2 : i - 1;
+      else if (IsHighSurrogateChar(text[i - 1])) s = i - 1;
+      if (s <= cur) s = i;
+      if (s < n && IsHighSurrogateChar(text[s - 1]) && IsLowSurrogateChar(text[s])) s = s - 1 > cur ? s - 1 : s + 1;
+      if (s >= n) break;
+      starts.push_back(s);
+      used = w[s];
+      i = s;
+    }
+    for (size_t k = 0; k < starts.size(); ++k) {
+      const size_t end = k + 1 < starts.size() ? starts[k + 1] : n;
+      TRefLine ref{String(text.substr(starts[k], end - starts[k])), TBytes(w.begin() + starts[k], w.begin() + end),
+                   MakeCoord(n == 0 ? 0 : static_cast<int>(starts[k]) + 1, line), k + 1 == starts.size()};
+      if (ref.LineBreak) ref.Widths.push_back(1);
+      out.push_back(std::move(ref));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// Random lines of the units the rules care about (wide and hanging characters at the
+// limit, brackets, tabs, surrogate pairs and lone halves) at many widths, built again and
+// again on the same model, against the reference wrapper.
+TEST(TextLoad, WrappingMatchesReference) {
+  const char16_t kUnits[] = {u'a',    u'b',    u'\t',   u' ',    u'\u3042', u'\u3002', u'\u300D', u'\uFF09',
+                             u')',    u'.',    u'\u300C', u'\uFF08', u'(',    char16_t{0xD83D}, char16_t{0xDE00}, u'\uFF71'};
+  std::mt19937 random(7);
+  String text;
+  for (int line = 0; line < 400; ++line) {
+    const size_t length = random() % 4 == 0 ? random() % 4 : random() % 60;
+    for (size_t k = 0; k < length; ++k) {
+      const size_t pick = random() % (std::size(kUnits) + 1);
+      if (pick == std::size(kUnits)) text += u"\U0001F600";  // a whole pair
+      else text += kUnits[pick];
+    }
+    text += u"\r\n";
+  }
+  TQdTextViewModel model;
+  model.SetCharacterSet(qcsUTF16LE);
+  TMemoryStream stream;
+  stream.LoadFromBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size() * 2);
+  model.LoadFromStream(stream);
+
+  TQdTextLayoutOptions withSurrogates;
+  withSurrogates.HangingChars += char16_t{0xDE00};
+  withSurrogates.RunDownChars += char16_t{0xD83D};
+  for (const TQdTextLayoutOptions& base : {TQdTextLayoutOptions{}, withSurrogates}) {
+    for (const int columns : {1, 2, 3, 4, 5, 7, 8, 9, 10, 13, 40, 80}) {
+      TQdTextLayoutOptions options = base;
+      options.ColumnCount = columns;
+      model.SetColumnCount(columns);
+      model.SetHangingChars(options.HangingChars);
+      model.SetRunDownChars(options.RunDownChars);
+      const std::vector<TRefLine> expected = ReferenceLayout(model.Source(), options);
+      const TQdTextLayout& layout = model.Layout();
+      ASSERT_EQ(layout.LineCount(), static_cast<int>(expected.size()) + 1) << "columns " << columns;
+      for (size_t k = 0; k < expected.size(); ++k) {
+        const int line = static_cast<int>(k);
+        SCOPED_TRACE(testing::Message() << "columns " << columns << " display line " << line);
+        EXPECT_EQ(String(layout.LineStr(line)), expected[k].Text);
+        EXPECT_EQ(layout.CharWidths(line), expected[k].Widths);
+        EXPECT_TRUE(SameCoord(layout.SrcCoord(line), expected[k].SrcCoord));
+        EXPECT_EQ(layout.NeedLineBreakChar(line), expected[k].LineBreak);
+        if (HasFailure()) return;  // the first wrong line tells enough
+      }
+      EXPECT_TRUE(layout.IsEofLine(layout.LineCount() - 1));
+    }
+  }
+}

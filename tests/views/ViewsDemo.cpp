@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include "QdUnits/views/QdBinaryView.h"
 #include "QdUnits/views/QdCachedFileStream.h"
@@ -50,6 +52,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     form->Show();
     app.Run();
     app.Finalize();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kp_views_demo: %s\n", e.what());
+    return 1;
   } catch (...) {
     Application().HandleException(std::current_exception());
     return 1;
