@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
-#include <ranges>
 
 namespace {
 
@@ -270,15 +269,21 @@ TQdCoord TQdTextLayout::SrcCoordToCharCoord(const TQdCoord& ASrcCoord) const {
   if (!HasText() || ASrcCoord.Y < 0 || ASrcCoord.Y >= FSource.LineCount()) return MakeCoord(-1, -1);
   // The last display line starting at or before the position.
   const TDisplayLine key{ASrcCoord.Y, std::max(ASrcCoord.X - 1, 0), 0, false};
-  const auto indexes = std::views::iota(size_t{0}, FLines.size());
-  const auto next = std::ranges::upper_bound(
-      indexes, key,
-      [](const TDisplayLine& a, const TDisplayLine& b) {
-        return a.SrcLine != b.SrcLine ? a.SrcLine < b.SrcLine : a.SrcIndex < b.SrcIndex;
-      },
-      [this](size_t index) { return FLines[index]; });
-  if (next == indexes.begin()) return MakeCoord(-1, -1);
-  const int line = static_cast<int>(next - indexes.begin()) - 1;
+  auto before = [&](const TDisplayLine& a) {
+    return a.SrcLine != key.SrcLine ? a.SrcLine < key.SrcLine : a.SrcIndex <= key.SrcIndex;
+  };
+  // The first line that starts after the position (upper bound by hand: the lines live
+  // in blocks, not in one array).
+  size_t low = 0, high = FLines.size();
+  while (low < high) {
+    const size_t mid = low + (high - low) / 2;
+    if (before(FLines[mid]))
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  if (low == 0) return MakeCoord(-1, -1);
+  const int line = static_cast<int>(low) - 1;
   const TQdCoord start = SrcCoord(line);
   if (start.Y != ASrcCoord.Y || ASrcCoord.X < start.X || ASrcCoord.X > start.X + PositionCount(line) - 1)
     return MakeCoord(-1, -1);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool IsShiftJisLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
@@ -50,6 +54,24 @@ size_t DecodableLength(TQdCharacterSet charset, const uint8_t* bytes, size_t cou
     case qcsASCII:
     default: return count;
   }
+}
+
+// Where the first CR, LF or NUL at or after `from` lies, or `count` if none does. Lines run
+// to dozens of units, so the search looks at eight units at a time.
+size_t FindLineControl(const char16_t* text, size_t from, size_t count) {
+  size_t i = from;
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi16(u'\r');
+  const __m128i lf = _mm_set1_epi16(u'\n');
+  const __m128i nul = _mm_setzero_si128();
+  for (; i + 8 <= count; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)), _mm_cmpeq_epi16(v, nul));
+    if (const int mask = _mm_movemask_epi8(hit)) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+  }
+#endif
+  while (i < count && text[i] != u'\r' && text[i] != u'\n' && text[i] != u'\0') ++i;
+  return i;
 }
 
 }  // namespace
@@ -129,6 +151,13 @@ void TQdTextSource::MakeRoom(size_t AUnits, int64_t ADecodedBytes, int64_t ATota
     const double unitsPerByte = static_cast<double>(FText.size()) / static_cast<double>(ADecodedBytes);
     const double estimate = unitsPerByte * static_cast<double>(ATotalBytes) * 1.125 + 64;
     capacity = std::max(capacity, static_cast<size_t>(std::min(estimate, static_cast<double>(AMaxUnits))));
+    // The line starts likewise, at the lines per unit so far: doubling them would touch
+    // about twice their memory.
+    if (!FText.empty()) {
+      const double linesPerUnit = static_cast<double>(FLineStarts.size()) / static_cast<double>(FText.size());
+      FLineStarts.reserve(static_cast<size_t>(std::min(linesPerUnit * static_cast<double>(capacity) + 64,
+                                                       static_cast<double>(capacity) + 2)));
+    }
   }
   // A new string takes the capacity asked for; growing this one would double it.
   String grown;
@@ -140,30 +169,15 @@ void TQdTextSource::MakeRoom(size_t AUnits, int64_t ADecodedBytes, int64_t ATota
 bool TQdTextSource::ScanLines(size_t AFrom) {
   const char16_t* text = FText.data();
   const size_t n = FText.size();
-  size_t i = AFrom;
-  while (i < n) {
-    // Nearly every unit lies above CR: pass over them sixteen at a time.
-    while (i + 16 <= n) {
-      bool control = false;
-      for (size_t k = 0; k < 16; ++k) control |= text[i + k] <= u'\r';
-      if (control) break;
-      i += 16;
+  for (size_t i = FindLineControl(text, AFrom, n); i < n; i = FindLineControl(text, i + 1, n)) {
+    if (text[i] == u'\0') {
+      FText.resize(i);
+      return false;
     }
-    for (const size_t stop = std::min(n, i + 16); i < stop; ++i) {
-      const char16_t c = text[i];
-      if (c > u'\r') continue;
-      const auto next = static_cast<int32_t>(i + 1);
-      if (c == u'\n') {
-        // The LF of a CR LF moves the line start the CR recorded.
-        if (i > 0 && text[i - 1] == u'\r') FLineStarts.back() = next;
-        else FLineStarts.push_back(next);
-      } else if (c == u'\r') {
-        FLineStarts.push_back(next);
-      } else if (c == u'\0') {
-        FText.resize(i);
-        return false;
-      }
-    }
+    const auto next = static_cast<int32_t>(i + 1);
+    // The LF of a CR LF moves the line start the CR recorded.
+    if (text[i] == u'\n' && i > 0 && text[i - 1] == u'\r') FLineStarts.back() = next;
+    else FLineStarts.push_back(next);
   }
   return true;
 }

@@ -350,3 +350,37 @@ TEST(TextLoad, WrappingMatchesReference) {
     }
   }
 }
+
+// Lines of every length around the widths the line search takes at once, with units that
+// only resemble breaks (tab, VT, FF, SO, U+0A0D, U+0D0A, U+000D00); every kind of break
+// ends a line at every place.
+TEST(TextLoad, BreaksAtEveryPlace) {
+  const char16_t kFill[] = {u'a', u'\t', 0x0B, 0x0C, 0x0E, 0x0A0D, 0x0D0A, 0x0D00, 0x3042};
+  const String kBreaks[] = {u"\r", u"\n", u"\r\n"};
+  std::mt19937 random(20261214);
+  for (int round = 0; round < 20; ++round) {
+    Lines expected;
+    String text;
+    for (int line = 0; line < 60; ++line) {
+      String chars(random() % 40, u'a');
+      for (char16_t& c : chars) c = kFill[random() % std::size(kFill)];
+      expected.push_back(chars);
+      // An empty line between CR and LF would make them one CR LF break.
+      const bool afterCr = !text.empty() && text.back() == u'\r';
+      text += chars + kBreaks[afterCr && chars.empty() ? 0 : random() % std::size(kBreaks)];
+    }
+    Bytes input;
+    for (char16_t c : text) input.insert(input.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8)});
+    for (int32_t chunk : {2, 18, 1 << 16}) ASSERT_EQ(Load(input, qcsUTF16LE, chunk), expected) << "blocks of " << chunk;
+  }
+}
+
+// A NUL anywhere ends the text there, wherever it falls within the units searched at once.
+TEST(TextLoad, NulAtEveryPlace) {
+  const std::string text = "abcdefghij\r\nklmnopqrstuvwxyz0123\nABCDEFGH\rIJKLMN";
+  for (size_t at = 0; at < text.size(); ++at) {
+    std::string cut = text;
+    cut[at] = '\0';
+    ASSERT_EQ(Load(Text(cut), qcsASCII), Load(Text(text.substr(0, at)), qcsASCII)) << "NUL at " << at;
+  }
+}
