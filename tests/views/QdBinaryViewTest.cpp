@@ -282,8 +282,9 @@ TEST_F(QdBinaryViewTest, ColoursOfFixedSelectedAndUnderlinedCells) {
   view->ViewOptions().SetSelectedBackgroundColor(clRed);
   view->ViewOptions().SetUnderLineColor(clBlue);
   auto bitmap = Snapshot(*view);
+  // A cell's colour is its most common pixel: a glyph may reach any pixel near its text.
   TRect header = view->CellRect(5, 0);
-  EXPECT_EQ(bitmap->Canvas().Pixel(header.Right - 1, header.Top + 1), clLime);
+  EXPECT_EQ(MostCommonColour(*bitmap, header), clLime);
   TRect address = view->CellRect(0, 1);  // the caret's row is underlined, address included
   EXPECT_EQ(bitmap->Canvas().Pixel(address.Left + 1, address.Bottom - 1), clBlue);
 
@@ -291,8 +292,8 @@ TEST_F(QdBinaryViewTest, ColoursOfFixedSelectedAndUnderlinedCells) {
   bitmap = Snapshot(*view);
   TRect selected = view->CellRect(3, 1);
   TRect unselected = view->CellRect(3, 2);
-  EXPECT_EQ(bitmap->Canvas().Pixel(selected.Right - 1, selected.Top + 1), clRed);
-  EXPECT_NE(bitmap->Canvas().Pixel(unselected.Right - 1, unselected.Top + 1), clRed);
+  EXPECT_EQ(MostCommonColour(*bitmap, selected), clRed);
+  EXPECT_NE(MostCommonColour(*bitmap, unselected), clRed);
   EXPECT_NE(bitmap->Canvas().Pixel(address.Left + 1, address.Bottom - 1), clBlue);  // no underline now
   // The character column: the characters of bytes 2..15 of row 1, and 16..17 of row 2.
   const int cx = CellSize(*view).cx;

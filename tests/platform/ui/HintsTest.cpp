@@ -161,7 +161,9 @@ TEST_F(HintsTest, TheDefaultHintWindowWrapsAndPaintsOnTheHintColour) {
   THintWindow* window = CreateComponent<THintWindow>(FOwner.get());
   const TRect one = window->CalcHintRect(1000, u"word", nullptr);
   const TRect wrapped = window->CalcHintRect(one.Width() * 3, u"word word word word word word", nullptr);
-  EXPECT_LE(wrapped.Width(), one.Width() * 3);
+  // The text keeps within the width asked for; the frame's margin comes on top.
+  const int margin = one.Width() - window->Canvas().TextWidth(u"word");
+  EXPECT_LE(wrapped.Width() - margin, one.Width() * 3);
   EXPECT_GE(wrapped.Height(), one.Height() * 2 - 4);
 
   // Kept on the monitor: a rectangle beyond the right edge comes back.
