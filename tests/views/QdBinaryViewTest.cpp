@@ -72,21 +72,6 @@ TColor MostCommonColour(TBitmap& bitmap, const TRect& r) {
       ->first;
 }
 
-// The wheel's lines per notch for as long as it lives; the user's value comes back after.
-class TWheelLines {
- public:
-  explicit TWheelLines(UINT lines) {
-    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &FSaved, 0);
-    EXPECT_TRUE(SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, lines, nullptr, 0));
-  }
-  ~TWheelLines() { SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, FSaved, nullptr, 0); }
-  TWheelLines(const TWheelLines&) = delete;
-  TWheelLines& operator=(const TWheelLines&) = delete;
-
- private:
-  UINT FSaved = 3;
-};
-
 // The views of all tests share one form: under Wine without a window manager every
 // top-level window that goes away costs a wait.
 class QdBinaryViewTest : public GuiTest {
@@ -602,7 +587,8 @@ TEST_F(QdBinaryViewTest, DraggingBeyondTheEdgesScrolls) {
 TEST_F(QdBinaryViewTest, WheelScrollsAndMovesTheCaretAtTheTop) {
   for (UINT lines : {1u, 4u}) {
     SCOPED_TRACE(lines);
-    TWheelLines setting(lines);  // the view reads it when it is made
+    TWheelLinesSetting setting(lines);  // the view reads it when it is made
+    ASSERT_TRUE(setting.Applied());
     TQdBinaryView* view = ViewOf(NewFile(Counting(1600)));
     const TPoint screen = view->ClientToScreen({10, 10});
     SendMessageW(view->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), PointToLParam(screen));

@@ -53,27 +53,6 @@ int CountNear(TBitmap& bitmap, TColor color, const TRect& area) {
   return count;
 }
 
-// Sets the system's wheel lines while it lives, for this session only (not saved to the
-// user's profile), and puts the old value back.
-class TWheelLinesSetting {
- public:
-  explicit TWheelLinesSetting(UINT lines) {
-    FSaved = SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &FOld, 0) != 0;
-    FApplied = FSaved && SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, lines, nullptr, 0) != 0;
-  }
-  ~TWheelLinesSetting() {
-    if (FApplied) SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, FOld, nullptr, 0);
-  }
-  TWheelLinesSetting(const TWheelLinesSetting&) = delete;
-  TWheelLinesSetting& operator=(const TWheelLinesSetting&) = delete;
-  bool Applied() const { return FApplied; }
-
- private:
-  UINT FOld = 0;
-  bool FSaved = false;
-  bool FApplied = false;
-};
-
 // The views of all tests share one form: under Wine every top-level window that goes
 // away costs a wait.
 class QdTextViewTest : public GuiTest {

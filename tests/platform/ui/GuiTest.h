@@ -23,6 +23,27 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
 // so compare two counts.
 int CountGdiObjects();
 
+// Sets the system's wheel lines while it lives, for this session only (not saved to the
+// user's profile), and puts the old value back.
+class TWheelLinesSetting {
+ public:
+  explicit TWheelLinesSetting(UINT lines) {
+    FSaved = SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &FOld, 0) != 0;
+    FApplied = FSaved && SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, lines, nullptr, 0) != 0;
+  }
+  ~TWheelLinesSetting() {
+    if (FApplied) SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, FOld, nullptr, 0);
+  }
+  TWheelLinesSetting(const TWheelLinesSetting&) = delete;
+  TWheelLinesSetting& operator=(const TWheelLinesSetting&) = delete;
+  bool Applied() const { return FApplied; }
+
+ private:
+  UINT FOld = 0;
+  bool FSaved = false;
+  bool FApplied = false;
+};
+
 // Sends a mouse message to a control's window with the point in its client coordinates.
 LRESULT SendMouse(TWinControl& control, UINT msg, int x, int y, WPARAM keys = 0);
 // Posts a key's down and up (with a character for printable keys) to the focused window
