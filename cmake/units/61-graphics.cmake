@@ -16,6 +16,7 @@ list(APPEND KP_WIN_SOURCES
   platform/graphics/Bitmap.cpp
   platform/graphics/Clipboard.cpp
   platform/graphics/PngImage.cpp
+  platform/graphics/PngResource.cpp
   QdUnits/common/QdDrawUtils.cpp
 )
 list(APPEND KP_GUI_TESTS
@@ -23,5 +24,7 @@ list(APPEND KP_GUI_TESTS
   tests/platform/graphics/BitmapTest.cpp
   tests/platform/graphics/ClipboardTest.cpp
   tests/platform/graphics/PngImageTest.cpp
+  tests/platform/graphics/PngResourceTest.cpp
+  tests/platform/graphics/TestResources.rc
   tests/common/QdDrawUtilsTest.cpp
 )
