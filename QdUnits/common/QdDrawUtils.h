@@ -12,12 +12,11 @@
 #include "platform/graphics/Graphics.h"
 #include "QdUnits/common/QdDrawMath.h"
 #include "QdUnits/common/QdTextFit.h"
+#include "QdUnits/common/QdDrawTypes.h"
 
 class TBitmap;
 class TPngImage;
 
-enum TArrowGlyph { agUp, agDown, agLeft, agRight };
-enum TTabPosition { tpTop, tpBottom, tpLeft, tpRight };
 
 using TGPColor = Gdiplus::ARGB;
 using TGPRect = Gdiplus::Rect;

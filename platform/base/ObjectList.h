@@ -26,6 +26,12 @@ class TObjectList {
     return Count() - 1;
   }
 
+  // Takes ownership and places the item at the index (0..Count).
+  void Insert(int index, std::unique_ptr<T> item) {
+    if (index < 0 || index > Count()) throw ListIndexError(index);
+    FItems.insert(FItems.begin() + index, std::move(item));
+  }
+
   T* Items(int index) const { return FItems[CheckedIndex(index)].get(); }
 
   void Delete(int index) { FItems.erase(FItems.begin() + CheckedIndex(index)); }

@@ -12,6 +12,7 @@
 
 #include "platform/graphics/Color.h"
 #include "platform/base/Exception.h"
+#include "platform/graphics/GradientDirection.h"
 #include "platform/graphics/GraphicErrors.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/String.h"
@@ -32,8 +33,6 @@ using TMemoryDC = std::unique_ptr<std::remove_pointer_t<HDC>, TDCDeleter>;
 
 RECT ToRECT(const TRect& r);
 TRect ToTRect(const RECT& r);
-
-enum TGradientDirection { gdHorizontal, gdVertical };
 
 // ---------------------------------------------------------------------------
 // Font
