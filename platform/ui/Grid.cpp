@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/ui/GridMath.h"
+
 namespace {
 
 constexpr TColor kFixedLineColor = clBtnShadow;
@@ -54,15 +56,20 @@ void TCustomGrid::SetFixedCols(int AValue) {
   AValue = std::clamp(AValue, 0, FColCount - 1);
   if (AValue == FFixedCols) return;
   FFixedCols = AValue;
-  ClampPositions();
-  Invalidate();
+  StartAtFirstScrolledCell();
 }
 
 void TCustomGrid::SetFixedRows(int AValue) {
   AValue = static_cast<int>(std::clamp<int64_t>(AValue, 0, std::min<int64_t>(FRowCount - 1, INT_MAX)));
   if (AValue == FFixedRows) return;
   FFixedRows = AValue;
-  ClampPositions();
+  StartAtFirstScrolledCell();
+}
+
+void TCustomGrid::StartAtFirstScrolledCell() {
+  FCol = FAnchorCol = FFixedCols;
+  FRow = FAnchorRow = FFixedRows;
+  MoveTopLeft(FFixedCols, FFixedRows);
   Invalidate();
 }
 
@@ -99,12 +106,16 @@ void TCustomGrid::SetGridLineWidth(int AValue) {
   AValue = std::max(AValue, 0);
   if (AValue == FGridLineWidth) return;
   FGridLineWidth = AValue;
+  LinesChanged();
   Invalidate();
 }
 
 void TCustomGrid::SetOptions(TGridOptions AValue) {
   if (AValue == FOptions) return;
+  constexpr TGridOptions lines = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine;
+  const bool linesChange = ((AValue ^ FOptions) & lines) != 0;
   FOptions = AValue;
+  if (linesChange) LinesChanged();
   Invalidate();
 }
 
@@ -160,23 +171,27 @@ void TCustomGrid::FocusCell(int ACol, int64_t ARow, bool AMoveAnchor) {
     invalidateCurrent();
 }
 
+int TCustomGrid::LeftColShowing(int ACol) const {
+  const int width = ClientRect().Right;
+  int64_t extent = int64_t(FixedColsExtent()) + ColWidths(ACol);
+  int left = ACol;
+  while (left - 1 >= FFixedCols) {
+    const int64_t wider = extent + ColWidths(left - 1) + VertLineWidth(left - 1);
+    if (wider > width) break;
+    extent = wider;
+    --left;
+  }
+  return left;
+}
+
 void TCustomGrid::ClampInView(int ACol, int64_t ARow) {
   const TRect client = ClientRect();
   int left = FLeftCol;
   if (ACol >= FFixedCols && ACol < FColCount) {
-    if (ACol < FLeftCol) {
+    if (ACol < FLeftCol)
       left = ACol;
-    } else if (ColRight(ACol) > client.Right) {
-      // The smallest left column that shows the cell whole.
-      int64_t extent = int64_t(FixedColsExtent()) + ColWidths(ACol);
-      left = ACol;
-      while (left - 1 >= FFixedCols) {
-        int64_t wider = extent + ColWidths(left - 1) + VertLineWidth(left - 1);
-        if (wider > client.Right) break;
-        extent = wider;
-        --left;
-      }
-    }
+    else if (ColRight(ACol) > client.Right)
+      left = LeftColShowing(ACol);
   }
   int64_t top = FTopRow;
   if (ARow >= FFixedRows && ARow < FRowCount) {
@@ -256,6 +271,12 @@ int TCustomGrid::VisibleColCount() const {
 
 int64_t TCustomGrid::VisibleRowCount() const { return std::min<int64_t>(RowCapacity(), FRowCount - FTopRow); }
 
+int64_t TCustomGrid::MaxTopRow() const {
+  return std::max<int64_t>(FFixedRows, FRowCount - std::max(RowCapacity(), 1));
+}
+
+int TCustomGrid::MaxLeftCol() const { return LeftColShowing(FColCount - 1); }
+
 TRect TCustomGrid::CellRect(int ACol, int64_t ARow) const {
   if (ACol < 0 || ACol >= FColCount || ARow < 0 || ARow >= FRowCount) return {};
   const int right = ColRight(ACol);
@@ -329,8 +350,10 @@ void TCustomGrid::Paint() {
       TGridDrawState state = 0;
       const bool fixed = c < FFixedCols || r < FFixedRows;
       if (fixed) state |= gdFixed;
-      if (!fixed && selection.Contains(c, r)) state |= gdSelected;
+      if (!fixed && selection.Contains(c, r)) state |= gdSelected | ((FOptions & goRowSelect) ? gdRowSelected : 0);
       if (focused && c == FCol && r == FRow) state |= gdFocused;
+      if (fixed && FHotCell.X == c && FHotCell.Y == r) state |= gdHotTrack;
+      if (fixed && FPressedCell.X == c && FPressedCell.Y == r) state |= gdPressed;
       canvas.Brush().SetColor(Color());
       DrawCell(c, r, cell, state);
       if (col.Line > 0) {
@@ -368,13 +391,73 @@ void TCustomGrid::InvalidateRow(int64_t ARow) {
 }
 
 // ---------------------------------------------------------------------------
+// Scroll bars
+
+void TCustomGrid::ScrollBarMessage(int ABar, int ACode, int APos) {
+  const bool vert = ABar == SB_VERT;
+  const int64_t first = vert ? FTopRow : FLeftCol;
+  const int64_t fixed = vert ? FFixedRows : FFixedCols;
+  const int64_t maxFirst = vert ? MaxTopRow() : MaxLeftCol();
+  int64_t to = first;
+  switch (ACode) {
+    case SB_LINEUP: to = first - 1; break;
+    case SB_LINEDOWN: to = first + 1; break;
+    // A page back ends just before the first row shown now; a page on starts after the last.
+    case SB_PAGEUP:
+      to = vert ? first - std::max(RowCapacity(), 1) : LeftColShowing(std::max(FLeftCol - 1, FFixedCols));
+      break;
+    case SB_PAGEDOWN: to = first + (vert ? std::max(RowCapacity(), 1) : std::max(VisibleColCount(), 1)); break;
+    case SB_THUMBTRACK:
+      if (!(FOptions & goThumbTracking)) return;
+      [[fallthrough]];
+    case SB_THUMBPOSITION: to = GridThumbToFirst(APos, fixed, maxFirst); break;
+    case SB_TOP: to = fixed; break;
+    case SB_BOTTOM: to = maxFirst; break;
+    default: return;
+  }
+  // Not past the last page, unless code put the grid there already.
+  to = std::clamp(to, fixed, std::max(first, maxFirst));
+  if (vert)
+    MoveTopLeft(FLeftCol, to);
+  else
+    MoveTopLeft(static_cast<int>(to), FTopRow);
+}
+
+// ---------------------------------------------------------------------------
 // Mouse and messages
+
+bool TCustomGrid::IsClickableFixedCell(TGridCoord ACell) const {
+  if (ACell.X < 0 || ACell.Y < 0) return false;
+  const bool colHeader = ACell.Y < FFixedRows && ACell.X >= FFixedCols;
+  const bool rowHeader = ACell.X < FFixedCols && ACell.Y >= FFixedRows;
+  return (colHeader && (FOptions & goFixedColClick)) || (rowHeader && (FOptions & goFixedRowClick));
+}
+
+void TCustomGrid::SetHotCell(TGridCoord ACell) {
+  if (ACell == FHotCell) return;
+  InvalidateCell(FHotCell.X, FHotCell.Y);
+  FHotCell = ACell;
+  InvalidateCell(FHotCell.X, FHotCell.Y);
+}
+
+void TCustomGrid::ReleasePressedCell() {
+  if (FPressedCell.X < 0) return;
+  InvalidateCell(FPressedCell.X, FPressedCell.Y);
+  FPressedCell = {};
+}
+
+void TCustomGrid::FixedCellClick(int ACol, int64_t ARow) {
+  if (OnFixedCellClick) OnFixedCellClick(this, ACol, ARow);
+}
 
 void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (CanFocus() && !Focused()) SetFocus();
   if (Button == mbLeft && !(Shift & ssDouble)) {
     const TGridCoord cell = MouseCoord(X, Y);
-    if (cell.X >= FFixedCols && cell.Y >= FFixedRows) {
+    if (IsClickableFixedCell(cell)) {
+      FPressedCell = cell;
+      InvalidateCell(cell.X, cell.Y);
+    } else if (cell.X >= FFixedCols && cell.Y >= FFixedRows) {
       FocusCell(cell.X, cell.Y, !((FOptions & goRangeSelect) && (Shift & ssShift)));
       FSelecting = (FOptions & goRangeSelect) != 0;
     }
@@ -383,16 +466,27 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
 }
 
 void TCustomGrid::MouseMove(TShiftState Shift, int X, int Y) {
+  const TGridCoord cell = MouseCoord(X, Y);
   if (FSelecting && (Shift & ssLeft)) {
-    const TGridCoord cell = MouseCoord(X, Y);
     if (cell.X >= FFixedCols && cell.Y >= FFixedRows) FocusCell(cell.X, cell.Y, false);
   }
+  if (FOptions & goFixedHotTrack) SetHotCell(IsClickableFixedCell(cell) ? cell : TGridCoord{});
   TCustomControl::MouseMove(Shift, X, Y);
 }
 
 void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (Button == mbLeft) FSelecting = false;
+  if (Button == mbLeft) {
+    FSelecting = false;
+    const TGridCoord pressed = FPressedCell;
+    ReleasePressedCell();
+    if (pressed.X >= 0 && MouseCoord(X, Y) == pressed) FixedCellClick(pressed.X, pressed.Y);
+  }
   TCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
+void TCustomGrid::MouseLeave() {
+  SetHotCell({});
+  TCustomControl::MouseLeave();
 }
 
 void TCustomGrid::WndProc(TMessage& Message) {
@@ -405,9 +499,18 @@ void TCustomGrid::WndProc(TMessage& Message) {
       TCustomControl::WndProc(Message);
       InvalidateCell(FCol, FRow);
       return;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (Message.LParam != 0) break;  // a scroll-bar control's, not the window's own
+      ScrollBarMessage(Message.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(Message.WParam),
+                       static_cast<short>(HIWORD(Message.WParam)));
+      Message.Result = 0;
+      return;
     case WM_CANCELMODE:
     case WM_CAPTURECHANGED:
       FSelecting = false;
+      // Our own release of the capture comes before MouseUp, which still needs the cell.
+      if (Message.Msg == WM_CANCELMODE || Message.LParam != 0) ReleasePressedCell();
       break;
   }
   TCustomControl::WndProc(Message);

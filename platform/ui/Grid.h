@@ -2,11 +2,14 @@
 // The grid the list and dump controls stand on: columns of their own widths, rows of one
 // height counted in 64 bits (so a row per 16 bytes of any file fits), fixed rows and
 // columns at the top and left, the first scrolled row and column, the current cell and a
-// selected range. Each cell is drawn through DrawCell. The grid reads no keys and keeps no
-// scroll bars: the controls built on it drive both their own way.
+// selected range. Each cell is drawn through DrawCell. The grid reads no keys and sets no
+// scroll bars: the controls built on it drive both their own way. It does follow the
+// window's own bars (WM_HSCROLL, WM_VSCROLL) by lines, pages and a thumb on the scale of
+// GridMath.
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/ui/CustomControl.h"
@@ -16,6 +19,9 @@ using TGridDrawState = unsigned;
 inline constexpr TGridDrawState gdSelected = 1;
 inline constexpr TGridDrawState gdFocused = 2;  // the current cell, while the grid has the focus
 inline constexpr TGridDrawState gdFixed = 4;
+inline constexpr TGridDrawState gdRowSelected = 8;  // a selected cell of a grid that selects whole rows
+inline constexpr TGridDrawState gdHotTrack = 16;    // the clickable fixed cell under the pointer
+inline constexpr TGridDrawState gdPressed = 32;     // the fixed cell held down by a click
 
 using TGridOptions = unsigned;
 inline constexpr TGridOptions goFixedVertLine = 1;
@@ -24,6 +30,10 @@ inline constexpr TGridOptions goVertLine = 4;
 inline constexpr TGridOptions goHorzLine = 8;
 inline constexpr TGridOptions goRangeSelect = 16;  // dragging or Shift+click selects a range
 inline constexpr TGridOptions goRowSelect = 32;    // whole rows are selected
+inline constexpr TGridOptions goThumbTracking = 64;  // the cells follow a dragged thumb, not only its release
+inline constexpr TGridOptions goFixedColClick = 128;  // the fixed cells above the scrolled columns click
+inline constexpr TGridOptions goFixedRowClick = 256;  // the fixed cells left of the scrolled rows click
+inline constexpr TGridOptions goFixedHotTrack = 512;  // a clickable fixed cell looks hot under the pointer
 
 struct TGridCoord {
   int X = -1;
@@ -41,6 +51,8 @@ struct TGridRect {
   friend bool operator==(const TGridRect&, const TGridRect&) = default;
 };
 
+using TFixedCellClickEvent = std::function<void(TComponent* Sender, int ACol, int64_t ARow)>;
+
 class TCustomGrid : public TCustomControl {
  public:
   explicit TCustomGrid(TComponent* AOwner);
@@ -51,6 +63,8 @@ class TCustomGrid : public TCustomControl {
   void SetColCount(int AValue);
   int64_t RowCount() const { return FRowCount; }
   void SetRowCount(int64_t AValue);
+  // A change of the fixed cells puts the first scrolled cell at the top left and makes it
+  // current.
   int FixedCols() const { return FFixedCols; }
   void SetFixedCols(int AValue);
   int FixedRows() const { return FFixedRows; }
@@ -96,6 +110,9 @@ class TCustomGrid : public TCustomControl {
   // Right and bottom edge of the drawn cells, at most the client size.
   TPoint GridBoundary() const;
 
+  // A clickable fixed cell was pressed and released over itself.
+  TFixedCellClickEvent OnFixedCellClick;
+
  protected:
   // Draws one cell; the canvas has the grid's font and colour.
   virtual void DrawCell(int ACol, int64_t ARow, const TRect& ARect, TGridDrawState AState) {}
@@ -106,6 +123,8 @@ class TCustomGrid : public TCustomControl {
   virtual void TopLeftChanged() {}
   virtual void ColWidthsChanged() {}
   virtual void RowHeightsChanged() {}
+  // Lines were switched or widened: rows and columns take other room.
+  virtual void LinesChanged() {}
 
   // Moves the current cell (and the anchor, when AMoveAnchor) and brings it into view.
   void FocusCell(int ACol, int64_t ARow, bool AMoveAnchor);
@@ -113,12 +132,15 @@ class TCustomGrid : public TCustomControl {
   void ClampInView(int ACol, int64_t ARow);
   void InvalidateCell(int ACol, int64_t ARow);
   void InvalidateRow(int64_t ARow);
+  // Fires OnFixedCellClick.
+  virtual void FixedCellClick(int ACol, int64_t ARow);
 
   // A press takes the focus and makes the cell under it current; with goRangeSelect a
   // drag or Shift widens the selection.
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseLeave() override;
 
   void WndProc(TMessage& Message) override;
 
@@ -135,7 +157,18 @@ class TCustomGrid : public TCustomControl {
   int FixedColsExtent() const;
   int FixedRowsExtent() const;
   int RowCapacity() const;  // rows the client area shows whole below the fixed ones
+  // The smallest LeftCol that shows the scrolled column ACol whole (as far as it fits).
+  int LeftColShowing(int ACol) const;
+  // The largest useful TopRow and LeftCol: the last row or column shown whole.
+  int64_t MaxTopRow() const;
+  int MaxLeftCol() const;
+  // A window scroll bar's request (SB_LINEUP ... SB_BOTTOM; APos: the thumb on 0..127).
+  void ScrollBarMessage(int ABar, int ACode, int APos);
+  bool IsClickableFixedCell(TGridCoord ACell) const;
+  void SetHotCell(TGridCoord ACell);
+  void ReleasePressedCell();
   void ClampPositions();
+  void StartAtFirstScrolledCell();
   void MoveTopLeft(int ALeftCol, int64_t ATopRow);
 
   int FColCount = 5;
@@ -154,4 +187,6 @@ class TCustomGrid : public TCustomControl {
   int FAnchorCol = 1;
   int64_t FAnchorRow = 1;
   bool FSelecting = false;
+  TGridCoord FHotCell;
+  TGridCoord FPressedCell;
 };

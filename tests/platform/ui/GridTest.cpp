@@ -172,8 +172,15 @@ TEST_F(GridTest, PaintDrawsTheCellsOnScreenWithTheirState) {
 
 TEST_F(GridTest, WithoutFixedCellsTheScrolledOnesStartAtTheEdge) {
   TLogGrid* grid = NewGrid(200, 100);
+  grid->SetRow(30);
   grid->SetFixedCols(0);
   grid->SetFixedRows(0);
+  // Fewer fixed cells: the grid starts over at the new first scrolled cell.
+  EXPECT_EQ(grid->LeftCol(), 0);
+  EXPECT_EQ(grid->TopRow(), 0);
+  EXPECT_EQ(grid->Col(), 0);
+  EXPECT_EQ(grid->Row(), 0);
+  EXPECT_EQ(grid->Selection(), (TGridRect{0, 0, 0, 0}));
   grid->SetLeftCol(2);
   grid->SetTopRow(4);
   EXPECT_EQ(grid->CellRect(2, 4), Rect(0, 0, 50, 20));
@@ -205,6 +212,110 @@ TEST_F(GridTest, DraggingSelectsARangeOrWholeRows) {
 TEST_F(GridTest, ArrowsAreTheGridsOwn) {
   TLogGrid* grid = NewGrid(200, 100);
   EXPECT_EQ(SendMessageW(grid->Handle(), WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS, DLGC_WANTARROWS);
+}
+
+TEST_F(GridTest, WindowBarsScrollByLinesPagesAndThumb) {
+  TLogGrid* grid = NewGrid(200, 100);  // three rows on screen below the fixed one
+  auto vert = [&](int code, int pos = 0) { SendMessageW(grid->Handle(), WM_VSCROLL, MAKEWPARAM(code, pos), 0); };
+  auto horz = [&](int code, int pos = 0) { SendMessageW(grid->Handle(), WM_HSCROLL, MAKEWPARAM(code, pos), 0); };
+  vert(SB_LINEDOWN);
+  EXPECT_EQ(grid->TopRow(), 2);
+  vert(SB_PAGEDOWN);
+  EXPECT_EQ(grid->TopRow(), 5);
+  vert(SB_PAGEUP);
+  EXPECT_EQ(grid->TopRow(), 2);
+  vert(SB_LINEUP);
+  vert(SB_LINEUP);
+  EXPECT_EQ(grid->TopRow(), 1);  // not into the fixed row
+  vert(SB_BOTTOM);
+  EXPECT_EQ(grid->TopRow(), 47);  // the last page: rows 47..49
+  vert(SB_LINEDOWN);
+  EXPECT_EQ(grid->TopRow(), 47);
+  vert(SB_TOP);
+  EXPECT_EQ(grid->TopRow(), 1);
+  // The thumb on 0..127 over the first rows 1..47; a dragged one only with goThumbTracking.
+  vert(SB_THUMBTRACK, 127);
+  EXPECT_EQ(grid->TopRow(), 1);
+  vert(SB_THUMBPOSITION, 64);
+  EXPECT_EQ(grid->TopRow(), 24);  // 1 + Round(64 x 46 / 127)
+  grid->SetOptions(grid->Options() | goThumbTracking);
+  vert(SB_THUMBTRACK, 127);
+  EXPECT_EQ(grid->TopRow(), 47);
+  // A scroll-bar control's message is not the window's.
+  SendMessageW(grid->Handle(), WM_VSCROLL, SB_TOP, reinterpret_cast<LPARAM>(grid->Parent()->Handle()));
+  EXPECT_EQ(grid->TopRow(), 47);
+  // Columns 30 | 40, 50, 60, 70, 80 with their lines in 200 pixels: from column 4 on the
+  // last one shows whole.
+  horz(SB_LINERIGHT);
+  EXPECT_EQ(grid->LeftCol(), 2);
+  horz(SB_PAGERIGHT);  // columns 2 and 3 were whole on screen
+  EXPECT_EQ(grid->LeftCol(), 4);
+  horz(SB_PAGELEFT);  // as many as fit before column 4: 1..3
+  EXPECT_EQ(grid->LeftCol(), 1);
+  horz(SB_RIGHT);
+  EXPECT_EQ(grid->LeftCol(), 4);
+  horz(SB_THUMBPOSITION, 0);
+  EXPECT_EQ(grid->LeftCol(), 1);
+  // Scrolled past the last page by code: a line back goes one line back.
+  grid->SetTopRow(49);
+  vert(SB_LINEUP);
+  EXPECT_EQ(grid->TopRow(), 48);
+}
+
+TEST_F(GridTest, CellsOfSelectedRowsSaySo) {
+  TLogGrid* grid = NewGrid(200, 100);
+  grid->SetRow(2);
+  for (TGridOptions options : {TGridOptions(goRowSelect), TGridOptions(0)}) {
+    grid->SetOptions(options);
+    grid->Drawn.clear();
+    TBitmap bitmap(200, 100);
+    grid->PaintTo(bitmap.Canvas().Handle(), 0, 0);
+    for (const auto& d : grid->Drawn) {
+      const bool rowSelected = options == goRowSelect && d.Row == 2 && d.Col > 0;
+      EXPECT_EQ((d.State & gdRowSelected) != 0, rowSelected) << d.Col << "," << d.Row;
+      if (rowSelected) {
+        EXPECT_TRUE(d.State & gdSelected) << d.Col;
+      }
+    }
+  }
+}
+
+TEST_F(GridTest, ClickableFixedCellsLookHotAndPressedAndClick) {
+  TLogGrid* grid = NewGrid(300, 150);
+  grid->SetOptions(goFixedColClick | goFixedHotTrack);
+  std::vector<TGridCoord> clicks;
+  grid->OnFixedCellClick = [&](TComponent*, int ACol, int64_t ARow) { clicks.push_back({ACol, ARow}); };
+  auto at = [&](int col, int64_t row) { return Center(grid->CellRect(col, row)); };
+  auto statesOf = [&](TGridDrawState flag) {
+    grid->Drawn.clear();
+    TBitmap bitmap(300, 150);
+    grid->PaintTo(bitmap.Canvas().Handle(), 0, 0);
+    std::vector<TGridCoord> cells;
+    for (const auto& d : grid->Drawn)
+      if (d.State & flag) cells.push_back({d.Col, d.Row});
+    return cells;
+  };
+  SendMouse(*grid, WM_MOUSEMOVE, at(2, 0).X, at(2, 0).Y);
+  EXPECT_EQ(statesOf(gdHotTrack), (std::vector<TGridCoord>{{2, 0}}));
+  SendMouse(*grid, WM_MOUSEMOVE, at(0, 2).X, at(0, 2).Y);  // a row's fixed cell: rows do not click
+  EXPECT_TRUE(statesOf(gdHotTrack).empty());
+  // Pressed while held; released over itself, a click; the current cell stays.
+  SendMouse(*grid, WM_LBUTTONDOWN, at(2, 0).X, at(2, 0).Y, MK_LBUTTON);
+  EXPECT_EQ(statesOf(gdPressed), (std::vector<TGridCoord>{{2, 0}}));
+  SendMouse(*grid, WM_LBUTTONUP, at(2, 0).X, at(2, 0).Y);
+  EXPECT_TRUE(statesOf(gdPressed).empty());
+  EXPECT_EQ(clicks, (std::vector<TGridCoord>{{2, 0}}));
+  EXPECT_EQ(grid->Col(), 1);
+  EXPECT_EQ(grid->Row(), 1);
+  // Released elsewhere: no click.
+  SendMouse(*grid, WM_LBUTTONDOWN, at(2, 0).X, at(2, 0).Y, MK_LBUTTON);
+  SendMouse(*grid, WM_LBUTTONUP, at(3, 0).X, at(3, 0).Y);
+  EXPECT_EQ(clicks.size(), 1u);
+  grid->SetOptions(goFixedRowClick);
+  SendMouse(*grid, WM_LBUTTONDOWN, at(0, 3).X, at(0, 3).Y, MK_LBUTTON);
+  SendMouse(*grid, WM_LBUTTONUP, at(0, 3).X, at(0, 3).Y);
+  EXPECT_EQ(clicks.back(), (TGridCoord{0, 3}));
+  EXPECT_EQ(grid->Row(), 1);
 }
 
 }  // namespace
