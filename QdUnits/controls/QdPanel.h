@@ -6,10 +6,9 @@
 
 #include <memory>
 
+#include "platform/ui/Alignment.h"
 #include "platform/ui/CustomControl.h"
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-enum TVerticalAlignment { taAlignTop, taAlignBottom, taVerticalCenter };
 enum TBevelCut { bvNone, bvLowered, bvRaised };
 enum TEllipsisStyle { esNone, esEnd, esPath };
 enum TPanelDrawingStyle { dsNormal, dsGradient };

@@ -1,0 +1,80 @@
+#include "tests/platform/ui/WindowCapture.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "tests/platform/ui/GuiTest.h"
+
+std::unique_ptr<TBitmap> CaptureWindow(HWND window) {
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RECT r;
+  GetWindowRect(window, &r);
+  auto bitmap = std::make_unique<TBitmap>(r.right - r.left, r.bottom - r.top, pf32bit);
+  HDC dc = GetWindowDC(window);
+  BitBlt(bitmap->Canvas().Handle(), 0, 0, r.right - r.left, r.bottom - r.top, dc, 0, 0, SRCCOPY);
+  ReleaseDC(window, dc);
+  return bitmap;
+}
+
+namespace {
+
+bool IsExtended(WORD key) {
+  switch (key) {
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_INSERT:
+    case VK_DELETE:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_APPS:
+      return true;
+  }
+  return false;
+}
+
+void SendKeyMessage(HWND window, WORD key, TShiftState held, bool down) {
+  BYTE state[256];
+  GetKeyboardState(state);
+  BYTE saved[256];
+  std::copy(std::begin(state), std::end(state), saved);
+  state[VK_SHIFT] = (held & ssShift) ? 0x80 : 0;
+  state[VK_CONTROL] = (held & ssCtrl) ? 0x80 : 0;
+  state[VK_MENU] = (held & ssAlt) ? 0x80 : 0;
+  SetKeyboardState(state);
+  const bool alt = held & ssAlt;
+  LPARAM data = KeyData(key, held);
+  if (!down) data |= LPARAM(3) << 30;
+  SendMessageW(window, down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP), key, data);
+  SetKeyboardState(saved);
+}
+
+}  // namespace
+
+LPARAM KeyData(WORD key, TShiftState held) {
+  LPARAM data = 1 | (LPARAM(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16);
+  if (IsExtended(key)) data |= LPARAM(1) << 24;
+  if (held & ssAlt) data |= LPARAM(1) << 29;
+  return data;
+}
+
+void SendKeyDown(HWND window, WORD key, TShiftState held) { SendKeyMessage(window, key, held, true); }
+
+void SendKeyUp(HWND window, WORD key, TShiftState held) { SendKeyMessage(window, key, held, false); }
+
+bool FocusControl(TWinControl& control) {
+  HWND window = control.Handle();
+  HWND root = GetAncestor(window, GA_ROOT);
+  SetForegroundWindow(root);
+  SetActiveWindow(root);
+  control.SetFocus();
+  return PumpUntil([&] {
+    if (GetFocus() != window) ::SetFocus(window);
+    return GetFocus() == window;
+  });
+}
