@@ -38,6 +38,7 @@ targets=(
   "FuzzBmp|platform/graphics/BmpDecoder.cpp|image_seeds"
   "FuzzJpeg|platform/pictures/JpegDecoder.cpp|image_seeds|-ljpeg"
   "FuzzJp2|platform/pictures/Jp2Decoder.cpp platform/pictures/ImageHeaders.cpp|image_seeds|-I/usr/include/openjpeg-2.5 -lopenjp2"
+  "FuzzSpinValue|QdUnits/controls/QdSpinValue.cpp|-"
 )
 
 # Small real files of every format ImageMagick writes, when it is there.

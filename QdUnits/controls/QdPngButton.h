@@ -8,13 +8,12 @@
 #include <memory>
 
 #include "platform/ui/Actions.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/CustomControl.h"
 #include "platform/graphics/PngImage.h"
 #include "QdUnits/controls/QdPngButtonLayout.h"
 
 class TPopupMenu;
-
-enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
 
 // ATarget becomes a copy of ASource with every alpha value halved; a grey or truecolour
 // source gets an opaque alpha channel first. Palette images are copied unchanged.
