@@ -8,27 +8,11 @@
 #include <vector>
 
 #include "QdUnits/common/QdDrawUtils.h"
+#include "QdUnits/image/QdImageViewMath.h"
 #include "platform/graphics/GdiPlus.h"
 #include "platform/pictures/GifImage.h"
 
 namespace {
-
-// Nearest integer, halves to even, kept inside the int range.
-int RoundInt(double AValue) {
-  constexpr double kMax = std::numeric_limits<int>::max();
-  return static_cast<int>(std::clamp(std::nearbyint(AValue), -kMax, kMax));
-}
-
-int ShrunkSize(int ASize, double ARate) { return std::max(1, RoundInt(ASize * ARate)); }
-
-// Box i of a reduction from ASource to ADest pixels covers [e[i], e[i + 1]).
-std::vector<int> BoxEdges(int ASource, int ADest) {
-  const double step = static_cast<double>(ASource) / ADest;
-  std::vector<int> edges(ADest + 1);
-  for (int i = 1; i < ADest; ++i) edges[i] = std::max(edges[i - 1] + 1, RoundInt(i * step));
-  edges[ADest] = ASource;
-  return edges;
-}
 
 // Each byte of a destination pixel = the truncated mean of that byte over its box.
 // Rows are AChannels bytes a pixel; the destination rows are written whole.
@@ -135,7 +119,7 @@ void PaletteToRgb(const TPngImage& ASource, TPngImage& ADest) {
 
 void ShrinkPngPlanes(const TPngImage& ASource, TPngImage& ADest, double ARate) {
   TPngImage result;
-  result.CreateBlank(ASource.ColorType(), 8, ShrunkSize(ASource.Width(), ARate), ShrunkSize(ASource.Height(), ARate));
+  result.CreateBlank(ASource.ColorType(), 8, ShrunkSide(ASource.Width(), ARate), ShrunkSide(ASource.Height(), ARate));
   const int channels = ASource.ScanlineBytes() / ASource.Width();
   BoxShrink(PngRows(ASource, false), ASource.Width(), PngRows(result, false), result.Width(), channels);
   if (ASource.HasAlpha())
@@ -190,14 +174,14 @@ void FlattenGraphic(const TGraphic& AGraphic, TBitmap& ADest, TColor AColor) {
 void ShrinkAverage(TBitmap& ASource, TBitmap& ADest, double ARate) {
   if (!(ARate < 1)) return;
   ASource.SetPixelFormat(pf24bit);
-  Prepare24(ADest, ShrunkSize(ASource.Width(), ARate), ShrunkSize(ASource.Height(), ARate));
+  Prepare24(ADest, ShrunkSide(ASource.Width(), ARate), ShrunkSide(ASource.Height(), ARate));
   BoxShrink(Rows(std::as_const(ASource)), ASource.Width(), Rows(ADest), ADest.Width(), 3);
 }
 
 void EnlargeGdiPlus(TBitmap& ASource, TBitmap& ADest, double ARate) {
   if (!(ARate > 1)) return;
   ASource.SetPixelFormat(pf24bit);
-  Prepare24(ADest, RoundInt(ASource.Width() * ARate), RoundInt(ASource.Height() * ARate));
+  Prepare24(ADest, RoundToInt(ASource.Width() * ARate), RoundToInt(ASource.Height() * ARate));
   std::unique_ptr<Gdiplus::Bitmap> image = BitmapToGpBitmap(ASource);
   Gdiplus::Graphics graphics(ADest.Canvas().Handle());
   if (!image || image->GetLastStatus() != Gdiplus::Ok || graphics.GetLastStatus() != Gdiplus::Ok)
@@ -244,6 +228,47 @@ void InvertBitmap(TBitmap& ASource, TBitmap& ADest, bool AInvert) {
   for (uint8_t* row : Rows(ADest))
     for (int i = 0; i < ADest.Width() * 3; ++i) row[i] = static_cast<uint8_t>(255 - row[i]);
   ADest.SetTransparentColor(clNone);
+}
+
+namespace {
+
+TPixelRows RowsOf(const TBitmap& ABitmap) {
+  if (ABitmap.PixelFormat() == pf1bit) throw EInvalidGraphicOperation(u"A 24- or 32-bit bitmap is needed");
+  TPixelRows rows;
+  rows.Width = ABitmap.Width();
+  rows.Height = ABitmap.Height();
+  rows.BytesPerPixel = ABitmap.PixelFormat() == pf24bit ? 3 : 4;
+  rows.RowBytes = ABitmap.RowBytes();
+  rows.Bits = rows.Height > 0 ? ABitmap.ScanLine(0) : nullptr;
+  return rows;
+}
+
+TPixelTarget TargetOf(TBitmap& ABitmap) {
+  TPixelTarget target;
+  target.Width = ABitmap.Width();
+  target.Height = ABitmap.Height();
+  target.RowBytes = ABitmap.RowBytes();
+  target.Bits = target.Height > 0 ? ABitmap.ScanLine(0) : nullptr;
+  return target;
+}
+
+}  // namespace
+
+void TurnInvertBitmap(const TBitmap& ASource, TBitmap& ADest, int AAngle, bool AInvert) {
+  const TPixelRows rows = RowsOf(ASource);
+  int width = 0, height = 0;
+  TurnedSize(rows.Width, rows.Height, AAngle, width, height);
+  Prepare24(ADest, width, height);
+  TurnAndInvert(rows, AAngle, AInvert, TargetOf(ADest));
+}
+
+void ShrinkTurnedBitmap(const TBitmap& ASource, TBitmap& ADest, int AAngle, bool AInvert, double ARate) {
+  if (!(ARate < 1)) return;
+  const TPixelRows rows = RowsOf(ASource);
+  int width = 0, height = 0;
+  TurnedSize(rows.Width, rows.Height, AAngle, width, height);
+  Prepare24(ADest, ShrunkSide(width, ARate), ShrunkSide(height, ARate));
+  ShrinkTurned(rows, AAngle, AInvert, TargetOf(ADest));
 }
 
 void IconToPng(const TIcon& AIcon, TPngImage& APng) {

@@ -31,6 +31,15 @@ int RelativeAngle(int AFrom, int ATo);
 // A copy of the source, every colour byte b as 255 - b when AInvert is set.
 void InvertBitmap(TBitmap& ASource, TBitmap& ADest, bool AInvert);
 
+// One pass over a 24- or 32-bit source that is only read (the fourth byte is ignored),
+// into a new 24-bit destination; no turned copy of the source is made.
+// ADest = the source turned clockwise by AAngle and inverted when AInvert: the pixels of
+// RotateBitmap and then InvertBitmap.
+void TurnInvertBitmap(const TBitmap& ASource, TBitmap& ADest, int AAngle, bool AInvert);
+// ADest = the pixels RotateBitmap, InvertBitmap and ShrinkAverage (ARate < 1) would give
+// one after the other; nothing when ARate >= 1.
+void ShrinkTurnedBitmap(const TBitmap& ASource, TBitmap& ADest, int AAngle, bool AInvert, double ARate);
+
 // APng = the icon's colours with its transparency as alpha (raises EInvalidGraphic for
 // an empty icon).
 void IconToPng(const TIcon& AIcon, TPngImage& APng);

@@ -80,7 +80,7 @@ TBitmap::~TBitmap() = default;
 
 void TBitmap::Recreate(int width, int height, TPixelFormat format, bool keepPixels) {
   if (width < 0 || height < 0) throw EInvalidGraphicOperation(u"Invalid bitmap size");
-  if (static_cast<int64_t>(width) * height > kMaxPixels) throw EOutOfResources(u"Bitmap too large");
+  if (static_cast<int64_t>(width) * height > kMaxPixels) throw EOutOfResources(kSImageTooLarge);
   FCanvas->Detach();
 
   TGdiObject<HBITMAP> handle;

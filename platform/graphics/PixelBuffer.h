@@ -7,8 +7,10 @@
 
 #include "platform/graphics/GraphicErrors.h"
 
-// The largest picture made: more pixels than this raise EOutOfResources.
-inline constexpr int64_t kMaxBitmapPixels = int64_t(1) << 28;
+// The largest picture made (2^29 pixels: a 20000 x 20000 photo fits): more pixels than
+// this raise EOutOfResources with kSImageTooLarge.
+inline constexpr int64_t kMaxBitmapPixels = int64_t(1) << 29;
+inline constexpr char16_t kSImageTooLarge[] = u"The image is too large (more than 536870912 pixels)";
 
 struct TPixelBuffer {
   int Width = 0;
@@ -18,7 +20,7 @@ struct TPixelBuffer {
   // Raises EInvalidGraphic for a side of 0 or less, EOutOfResources beyond the bound.
   void SetSize(int width, int height) {
     if (width <= 0 || height <= 0) throw EInvalidGraphic(kSInvalidImage);
-    if (int64_t{width} * height > kMaxBitmapPixels) throw EOutOfResources(u"Bitmap too large");
+    if (int64_t{width} * height > kMaxBitmapPixels) throw EOutOfResources(kSImageTooLarge);
     Width = width;
     Height = height;
     Bytes.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);

@@ -1,6 +1,7 @@
 #include "platform/pictures/JpegDecoder.h"
 
 #include <cstdio>
+#include <functional>
 #include <jpeglib.h>
 #include <jerror.h>
 
@@ -56,9 +57,10 @@ struct TJpegDecompressor {
   TJpegDecompressor& operator=(const TJpegDecompressor&) = delete;
 };
 
-// CMYK rows as libjpeg gives them: Adobe's files store the inks inverted.
-void CmykToBgra(const JSAMPLE* cmyk, uint8_t* bgra, JDIMENSION width, bool inverted) {
-  for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgra += 4) {
+// CMYK rows as libjpeg gives them: Adobe's files store the inks inverted. Written as 3
+// (blue, green, red) or 4 (and 255) bytes a pixel.
+void CmykToBgra(const JSAMPLE* cmyk, uint8_t* bgra, JDIMENSION width, bool inverted, int bytesPerPixel) {
+  for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgra += bytesPerPixel) {
     int c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
     if (!inverted) {
       c = 255 - c;
@@ -69,14 +71,20 @@ void CmykToBgra(const JSAMPLE* cmyk, uint8_t* bgra, JDIMENSION width, bool inver
     bgra[0] = static_cast<uint8_t>(y * k / 255);
     bgra[1] = static_cast<uint8_t>(m * k / 255);
     bgra[2] = static_cast<uint8_t>(c * k / 255);
-    bgra[3] = 255;
+    if (bytesPerPixel == 4) bgra[3] = 255;
   }
 }
 
 enum class TRowsResult { Done, TooLarge, Failed };
 
 // All libjpeg calls; Failed when libjpeg reported an error (the message is in d.Error).
-TRowsResult DecodeRows(TJpegDecompressor& d, std::span<const uint8_t> bytes, int64_t maxPixels, TPixelBuffer& pixels) {
+// Where the rows go: Begin is called once with the size and gives the rows.
+struct TRowSink {
+  int BytesPerPixel = 4;
+  std::function<TJpegRows(int width, int height)> Begin;
+};
+
+TRowsResult DecodeRows(TJpegDecompressor& d, std::span<const uint8_t> bytes, int64_t maxPixels, const TRowSink& sink) {
   j_decompress_ptr info = &d.Info;
   if (__builtin_setjmp(d.Error.Jump)) return TRowsResult::Failed;
   jpeg_create_decompress(info);
@@ -88,18 +96,18 @@ TRowsResult DecodeRows(TJpegDecompressor& d, std::span<const uint8_t> bytes, int
   if (int64_t{info->image_width} * info->image_height > maxPixels) return TRowsResult::TooLarge;
 
   const bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
-  info->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+  info->out_color_space = cmyk ? JCS_CMYK : sink.BytesPerPixel == 3 ? JCS_EXT_BGR : JCS_EXT_BGRA;
   jpeg_start_decompress(info);
-  pixels.SetSize(static_cast<int>(info->output_width), static_cast<int>(info->output_height));
+  const TJpegRows out = sink.Begin(static_cast<int>(info->output_width), static_cast<int>(info->output_height));
 
   JSAMPARRAY cmykRow = cmyk ? (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
                                                          info->output_width * 4, 1)
                             : nullptr;
   while (info->output_scanline < info->output_height) {
-    uint8_t* row = pixels.ScanLine(static_cast<int>(info->output_scanline));
+    uint8_t* row = out.First + static_cast<ptrdiff_t>(info->output_scanline) * out.RowBytes;
     if (cmyk) {
       jpeg_read_scanlines(info, cmykRow, 1);
-      CmykToBgra(cmykRow[0], row, info->output_width, info->saw_Adobe_marker);
+      CmykToBgra(cmykRow[0], row, info->output_width, info->saw_Adobe_marker, sink.BytesPerPixel);
     } else {
       JSAMPROW rows[1] = {row};
       jpeg_read_scanlines(info, rows, 1);
@@ -109,20 +117,33 @@ TRowsResult DecodeRows(TJpegDecompressor& d, std::span<const uint8_t> bytes, int
   return TRowsResult::Done;
 }
 
-}  // namespace
-
-TPixelBuffer DecodeJpeg(std::span<const uint8_t> bytes, int64_t maxPixels) {
+void Decode(std::span<const uint8_t> bytes, int64_t maxPixels, const TRowSink& sink) {
   if (bytes.empty()) throw EInvalidGraphic(kSInvalidImage);
-  TPixelBuffer pixels;
   TJpegDecompressor decompressor;
-  switch (DecodeRows(decompressor, bytes, maxPixels, pixels)) {
+  switch (DecodeRows(decompressor, bytes, maxPixels, sink)) {
     case TRowsResult::Done:
-      return pixels;
+      return;
     case TRowsResult::TooLarge:
-      throw EOutOfResources(u"Bitmap too large");
+      throw EOutOfResources(kSImageTooLarge);
     case TRowsResult::Failed:
     default:
       if (!decompressor.Error.Message[0]) throw EInvalidGraphic(kSInvalidImage);
       throw EInvalidGraphic(FromUtf8(decompressor.Error.Message));
   }
+}
+
+}  // namespace
+
+TPixelBuffer DecodeJpeg(std::span<const uint8_t> bytes, int64_t maxPixels) {
+  TPixelBuffer pixels;
+  Decode(bytes, maxPixels, TRowSink{4, [&pixels](int width, int height) {
+                                      pixels.SetSize(width, height);
+                                      return TJpegRows{pixels.ScanLine(0), ptrdiff_t(width) * 4};
+                                    }});
+  return pixels;
+}
+
+void DecodeJpegBgr(std::span<const uint8_t> bytes, const std::function<TJpegRows(int width, int height)>& begin,
+                   int64_t maxPixels) {
+  Decode(bytes, maxPixels, TRowSink{3, begin});
 }

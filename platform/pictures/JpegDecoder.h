@@ -1,7 +1,9 @@
 #pragma once
 // JPEG files decoded by libjpeg-turbo into plain pixels, at full size with the
 // library's default options; CMYK files (Adobe's inverted inks too) become RGB.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "platform/graphics/PixelBuffer.h"
@@ -10,3 +12,13 @@
 // EOutOfResources when the header gives more than maxPixels pixels (checked before the
 // decoder allocates for them). Alpha is 255.
 TPixelBuffer DecodeJpeg(std::span<const uint8_t> bytes, int64_t maxPixels = kMaxBitmapPixels);
+
+// The first of the rows a caller gives the decoder, and the distance between rows.
+struct TJpegRows {
+  uint8_t* First = nullptr;
+  ptrdiff_t RowBytes = 0;
+};
+// As DecodeJpeg, straight into rows of 3 bytes a pixel (blue, green, red) that begin
+// makes once the header gave the size (a 24-bit bitmap's own rows, say); the same errors.
+void DecodeJpegBgr(std::span<const uint8_t> bytes, const std::function<TJpegRows(int width, int height)>& begin,
+                   int64_t maxPixels = kMaxBitmapPixels);

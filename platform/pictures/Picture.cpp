@@ -5,16 +5,24 @@
 #include "platform/base/Stream.h"
 
 TPicture::TPicture() = default;
-TPicture::~TPicture() = default;
+TPicture::~TPicture() {
+  if (FGraphic) FGraphic->OnChange = nullptr;  // a shared graphic outlives this holder
+}
 
 void TPicture::Changed() {
   if (OnChange) OnChange(*this);
 }
 
-void TPicture::Take(std::unique_ptr<TGraphic> graphic) {
+void TPicture::Take(std::shared_ptr<TGraphic> graphic) {
+  if (FGraphic) FGraphic->OnChange = nullptr;
   if (graphic) graphic->OnChange = [this](TGraphic&) { Changed(); };
   FGraphic = std::move(graphic);
   Changed();
+}
+
+void TPicture::Share(std::shared_ptr<TGraphic> graphic) {
+  if (graphic == FGraphic) return;
+  Take(std::move(graphic));
 }
 
 void TPicture::SetGraphic(const TGraphic* graphic) {
@@ -38,6 +46,7 @@ TBitmap& TPicture::Bitmap() {
 
 void TPicture::LoadFromStream(TStream& stream, ImageFormatCode format) {
   std::unique_ptr<TGraphic> graphic = PictureRegistry().CreateByFormat(format);
+  if (FGraphic) FGraphic->OnChange = nullptr;
   FGraphic.reset();
   try {
     stream.SetPosition(0);

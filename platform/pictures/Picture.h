@@ -23,6 +23,9 @@ class TPicture {
   // else EInvalidGraphic) assigned from it. nullptr empties the holder.
   void SetGraphic(const TGraphic* graphic);
   void Assign(const TPicture& source) { SetGraphic(source.Graphic()); }
+  // Holds graphic itself, without a copy, shared with whoever else keeps it (a view
+  // showing its one full-size bitmap). Its OnChange belongs to this holder meanwhile.
+  void Share(std::shared_ptr<TGraphic> graphic);
   // The held bitmap; a holder without one gets an empty bitmap first.
   TBitmap& Bitmap();
   // Decodes the stream from its start with the class registered for format. On failure
@@ -37,8 +40,8 @@ class TPicture {
   std::function<void(TPicture&)> OnChange;
 
  private:
-  void Take(std::unique_ptr<TGraphic> graphic);
+  void Take(std::shared_ptr<TGraphic> graphic);
   void Changed();
 
-  std::unique_ptr<TGraphic> FGraphic;
+  std::shared_ptr<TGraphic> FGraphic;
 };

@@ -1,14 +1,22 @@
 #include "platform/ui/CustomControl.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace {
 
-// Canvases that hold a window's context outside painting.
+// Canvases that hold a window's context outside painting. A GIF's painter thread takes
+// contexts too, so the list has a lock; canvases themselves die on the GUI thread only,
+// where the list is also walked.
 std::vector<TControlCanvas*>& CanvasesWithContext() {
   static std::vector<TControlCanvas*> canvases;
   return canvases;
+}
+
+std::mutex& CanvasListLock() {
+  static std::mutex lock;
+  return lock;
 }
 
 // Draws into the context while the control paints, however Paint ends.
@@ -44,7 +52,10 @@ void TControlCanvas::CreateHandle() {
   }
   if (!dc) return;  // the canvas then refuses to draw
   FWindowDC = dc;
-  CanvasesWithContext().push_back(this);
+  {
+    std::lock_guard<std::mutex> guard(CanvasListLock());
+    CanvasesWithContext().push_back(this);
+  }
   SetHandle(dc);
 }
 
@@ -54,6 +65,7 @@ void TControlCanvas::FreeHandle() {
   ReleaseDC(FWindow, FWindowDC);
   FWindowDC = nullptr;
   FWindow = nullptr;
+  std::lock_guard<std::mutex> guard(CanvasListLock());
   std::erase(CanvasesWithContext(), this);
 }
 
@@ -69,7 +81,11 @@ void TControlCanvas::EndPaint() {
 }
 
 void FreeDeviceContexts() {
-  std::vector<TControlCanvas*> canvases = CanvasesWithContext();
+  std::vector<TControlCanvas*> canvases;
+  {
+    std::lock_guard<std::mutex> guard(CanvasListLock());
+    canvases = CanvasesWithContext();
+  }
   for (TControlCanvas* canvas : canvases) {
     if (!canvas->TryLock()) continue;
     canvas->FreeHandle();

@@ -111,3 +111,7 @@ TScreen& Screen() {
   static TScreen screen;
   return screen;
 }
+
+HCURSOR LoadCursorResource(const wchar_t* name, HMODULE module) {
+  return LoadCursorW(module ? module : GetModuleHandleW(nullptr), name);
+}

@@ -64,3 +64,8 @@ class TScreen {
 };
 
 TScreen& Screen();
+
+// The cursor resource `name` of `module` (the executable when null), null when there is
+// none. Resource cursors are shared by the system: the screen's table may hold one
+// without ever destroying it.
+HCURSOR LoadCursorResource(const wchar_t* name, HMODULE module = nullptr);

@@ -1,0 +1,77 @@
+#pragma once
+// The arithmetic of the image view, kept apart from windows so that it is tested
+// natively: fit rates, placing the image, the auto-scroll step, and the pixel work of a
+// rendering (quarter turns, inversion and the box filter read straight from the
+// unturned pixels, so no turned full-size copy is made to shrink it).
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The fit mode; its ordinal is stored in the settings file.
+enum TQdScalingType : uint8_t { qstToNone, qstToWidth, qstToHeight, qstToWindow, qstToCustom };
+
+// Nearest integer, halves to even, kept inside the int range (NaN gives 0).
+int RoundToInt(double AValue);
+
+// Free pixels the one-pixel frame needs on each side of the image.
+inline int FrameMargin(bool AShowFrame) { return AShowFrame ? 1 : 0; }
+
+struct TFitInput {
+  int ImageWidth = 0;   // unturned
+  int ImageHeight = 0;
+  int Angle = 0;        // a quarter turn swaps the sides
+  int ViewWidth = 0;    // the control's outer size
+  int ViewHeight = 0;
+  int Margin = 0;
+  int VScrollWidth = 0;   // what a vertical bar takes from the width
+  int HScrollHeight = 0;  // what a horizontal bar takes from the height
+  double CustomRate = 1.0;
+};
+
+// The rate of a fit mode. May be 0, negative or not finite (a view smaller than its
+// margins, a custom rate from a settings file): see IsUsableRate.
+double ComputeFitRate(TQdScalingType AType, const TFitInput& AInput);
+// Only a rate above 0 (and finite) can be rendered.
+bool IsUsableRate(double ARate);
+
+// Left (or top) of the image child on one axis: centred when it is smaller than the
+// client area, never nearer the edge than the margin; at the margin when it is not
+// smaller and the bar is at 0; else where scrolling put it (ACurrent).
+int CenteredPosition(int AClientSize, int AChildSize, int AMargin, int AScrollPosition, int ACurrent);
+
+// Pixels one auto-scroll tick moves on an axis: the cursor's offset from the origin in
+// percent of the client size, truncated toward zero; 0 for an axis of no size.
+int AutoScrollStep(int AOffset, int AClientSize);
+
+// Size after a quarter turn.
+void TurnedSize(int AWidth, int AHeight, int AAngle, int& ATurnedWidth, int& ATurnedHeight);
+// A side reduced by ARate: Round(side x rate), at least 1.
+int ShrunkSide(int ASide, double ARate);
+// Box i of a reduction of ASource pixels to ADest covers [edges[i], edges[i + 1]).
+std::vector<int> BoxEdges(int ASource, int ADest);
+
+// Pixels in memory, rows ARowBytes apart, blue, green, red first in each pixel.
+struct TPixelRows {
+  const uint8_t* Bits = nullptr;
+  ptrdiff_t RowBytes = 0;
+  int Width = 0;
+  int Height = 0;
+  int BytesPerPixel = 3;  // 3 or 4 (the fourth byte is not read)
+  const uint8_t* Row(int y) const { return Bits + static_cast<ptrdiff_t>(y) * RowBytes; }
+};
+// A 24-bit destination.
+struct TPixelTarget {
+  uint8_t* Bits = nullptr;
+  ptrdiff_t RowBytes = 0;
+  int Width = 0;
+  int Height = 0;
+  uint8_t* Row(int y) const { return Bits + static_cast<ptrdiff_t>(y) * RowBytes; }
+};
+
+// ADest (TurnedSize of the source) = the source turned clockwise by AAngle (0, 90, 180,
+// 270), every byte b as 255 - b when AInvert.
+void TurnAndInvert(const TPixelRows& ASource, int AAngle, bool AInvert, const TPixelTarget& ADest);
+// ADest = the same pixels as turning, inverting and then box-filtering down to ADest's
+// size (ShrunkSide of each turned side for a rate below 1) would give. The source is read
+// once; the work memory is one destination row.
+void ShrinkTurned(const TPixelRows& ASource, int AAngle, bool AInvert, const TPixelTarget& ADest);

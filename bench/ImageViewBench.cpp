@@ -1,0 +1,223 @@
+// The image view:
+// 1. time to show a 4000 x 3000 JPEG fitted to a 1280 x 800 view (load, fit, first paint)
+//    next to libjpeg-turbo decoding the same file alone, in the same run (goal <= 1.1x);
+// 2. peak memory while a 20000 x 20000 opaque PNG is shown fitted and then turned by 90,
+//    next to its decoded 24-bit bitmap plus one screen (goal <= 1.0x). The PNG is written
+//    row by row under the temp folder and kept for the next run.
+// Pass "jpeg" or "png" to run one part only.
+#include <windows.h>
+#include <psapi.h>
+#include <png.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QdUnits/image/QdImageView.h"
+#include "QdUnits/views/QdCachedFileStream.h"
+#include "platform/base/Stream.h"
+#include "platform/base/Win32Str.h"
+#include "platform/pictures/JpegDecoder.h"
+#include "platform/pictures/JpegImage.h"
+#include "QdUnits/image/QdImageViewUtils.h"
+#include "QdUnits/image/QdBitmapOps.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Forms.h"
+#include "tests/platform/pictures/CodecFixtures.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double Ms(TClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+String TempFile(const char16_t* name) {
+  wchar_t buf[MAX_PATH + 1];
+  DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+  return ToString(buf, n) + name;
+}
+
+struct TViewForm {
+  TForm* Form = nullptr;
+  TQdImageView* View = nullptr;
+  TViewForm() {
+    Form = Application().CreateForm<TForm>();
+    Form->SetBounds(0, 0, 1400, 900);
+    Form->SetClientSize(1280, 800);
+    View = CreateComponent<TQdImageView>(Form);
+    View->SetParent(Form);
+    View->SetBounds(0, 0, 1280, 800);
+    Form->Show();
+    Application().ProcessMessages();
+  }
+  ~TViewForm() { Form->Free(); }
+  void Paint() {
+    View->Repaint();
+    GdiFlush();
+  }
+};
+
+// Load, fit and paint next to the decoder alone; the ratio of the medians.
+double JpegRun() {
+  const int w = 4000, h = 3000;
+  const fixtures::TBytes jpeg = fixtures::EncodeJpeg(w, h, [](int x, int y) {
+    return fixtures::TRgb{uint8_t(x * 255 / 4000), uint8_t(y * 255 / 3000), uint8_t((x ^ y) & 0xFF)};
+  });
+  std::printf("JPEG %d x %d, %zu bytes\n", w, h, jpeg.size());
+  TViewForm form;
+  TMemoryStream stream;
+  stream.WriteBuffer(jpeg.data(), static_cast<int64_t>(jpeg.size()));
+  std::vector<double> raw, shown, load, fit, paint;
+  const int rounds = 9;
+  for (int i = 0; i < rounds; ++i) {
+    // The decoder alone: the same rows of 3 bytes, into plain memory.
+    auto t0 = TClock::now();
+    std::vector<uint8_t> pixels;
+    DecodeJpegBgr(jpeg, [&pixels](int width, int height) {
+      pixels.resize(size_t(width) * 3 * height);
+      return TJpegRows{pixels.data(), ptrdiff_t(width) * 3};
+    });
+    raw.push_back(Ms(TClock::now() - t0));
+
+    form.View->Clear();
+    t0 = TClock::now();
+    form.View->LoadFromStream(stream);
+    const auto t1 = TClock::now();
+    form.View->Fit(qstToWindow, 0, false);
+    const auto t2 = TClock::now();
+    form.Paint();
+    const auto t3 = TClock::now();
+    shown.push_back(Ms(t3 - t0));
+    load.push_back(Ms(t1 - t0));
+    fit.push_back(Ms(t2 - t1));
+    paint.push_back(Ms(t3 - t2));
+  }
+  std::printf("of which load %.1f ms, fit %.1f ms, paint %.1f ms\n", Median(load), Median(fit), Median(paint));
+  {
+    std::vector<double> check, picture;
+    for (int i = 0; i < 5; ++i) {
+      auto t0 = TClock::now();
+      stream.SetPosition(0);
+      IsBrokenImage(stream, ifJpeg);
+      check.push_back(Ms(TClock::now() - t0));
+      t0 = TClock::now();
+      TJPEGImage image;
+      stream.SetPosition(0);
+      image.LoadFromStream(stream);
+      picture.push_back(Ms(TClock::now() - t0));
+    }
+    std::vector<double> shrink;
+    TJPEGImage image;
+    stream.SetPosition(0);
+    image.LoadFromStream(stream);
+    for (int i = 0; i < 5; ++i) {
+      auto t0 = TClock::now();
+      TBitmap small;
+      ShrinkTurnedBitmap(image.Bitmap(), small, 0, false, 800.0 / 3000);
+      shrink.push_back(Ms(TClock::now() - t0));
+    }
+    std::printf("pre-check %.1f ms, JPEG picture class %.1f ms, box filter %.1f ms\n", Median(check), Median(picture),
+                Median(shrink));
+  }
+  const double r = Median(raw), s = Median(shown);
+  std::printf("decode alone %.1f ms, load + fit + paint %.1f ms (shown %d x %d)\n", r, s,
+              form.View->GetDisplayedWidth(), form.View->GetDisplayedHeight());
+  return s / r;
+}
+
+bool WritePng(const String& path, int w, int h) {
+  FILE* f = _wfopen(W(path), L"wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_compression_level(png, 1);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row(size_t(w) * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      row[x * 3] = uint8_t(x / 80);
+      row[x * 3 + 1] = uint8_t(y / 80);
+      row[x * 3 + 2] = 128;
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return fclose(f) == 0;
+}
+
+SIZE_T PeakPrivate() {
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof(counters);
+  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
+  return counters.PeakPagefileUsage;
+}
+
+// Peak memory above what the process had before, over the decoded 24-bit bitmap plus
+// one screen; negative when the picture could not be shown.
+double PngRun() {
+  const int side = 20000;
+  const String path = TempFile(u"kp_imageview_bench_20000.png");
+  WIN32_FILE_ATTRIBUTE_DATA attributes{};
+  if (!GetFileAttributesExW(W(path), GetFileExInfoStandard, &attributes)) {
+    std::printf("writing %d x %d PNG ...\n", side, side);
+    if (!WritePng(path, side, side)) {
+      std::printf("cannot write the PNG\n");
+      return -1;
+    }
+  }
+  TViewForm form;
+  const SIZE_T before = PeakPrivate();
+  const double budget = double(side) * side * 3 + 1280.0 * 800 * 4;
+  try {
+    TQdCachedFileStream stream(path, fmOpenRead | fmShareDenyWrite, 16384);
+    auto t0 = TClock::now();
+    form.View->LoadFromStream(stream);
+    form.View->Fit(qstToWindow, 0, false);
+    form.Paint();
+    std::printf("fitted in %.0f ms at %.4f\n", Ms(TClock::now() - t0), form.View->ScalingRate());
+    t0 = TClock::now();
+    form.View->Fit(qstToWindow, 90, false);
+    form.Paint();
+    std::printf("turned in %.0f ms\n", Ms(TClock::now() - t0));
+  } catch (const Exception& e) {
+    std::printf("error: %s\n", ToUtf8(e.Message()).c_str());
+    return -1;
+  }
+  const double used = double(PeakPrivate() - before);
+  std::printf("peak %.0f MB above the start, budget %.0f MB\n", used / 1e6, budget / 1e6);
+  return used / budget;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Application().OnException = [](std::exception_ptr error) {
+    std::printf("error: %s\n", ToUtf8(TApplication::ExceptionMessage(error)).c_str());
+  };
+  const std::string only = argc > 1 ? argv[1] : "";
+  double memory = 0, time = 0;
+  if (only.empty() || only == "png") memory = PngRun();
+  if (only.empty() || only == "jpeg") time = JpegRun();
+  if (only.empty() || only == "png") std::printf("memory ratio %.2f (goal <= 1.00)\n", memory);
+  if (only.empty() || only == "jpeg") std::printf("time ratio %.2f (goal <= 1.10)\n", time);
+  return 0;
+}

@@ -1,0 +1,5 @@
+#include "platform/ui/InputMethod.h"
+
+#include <imm.h>
+
+void DisableInputMethod(HWND window) { ImmAssociateContext(window, nullptr); }
