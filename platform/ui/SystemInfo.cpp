@@ -47,6 +47,8 @@ int ComCtlMajorVersion() {
   return static_cast<int>(info.dwMajorVersion);
 }
 
+int DragThreshold() { return GetSystemMetrics(SM_CXDRAG); }
+
 bool VisualStylesEnabled() { return IsThemeActive() && IsAppThemed() && ComCtlMajorVersion() >= 6; }
 
 TThemeData::TThemeData(HWND window, const wchar_t* classList) {

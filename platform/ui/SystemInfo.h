@@ -19,6 +19,8 @@ bool CheckWin32Version(int major, int minor);
 
 // Major version of the common-controls library in use (6 with the manifest's request).
 int ComCtlMajorVersion();
+// Pixels the mouse moves with a button held before that counts as dragging (SM_CXDRAG).
+int DragThreshold();
 // Visual styles are on and used by this program: themes active and applied to the
 // application, and common controls 6 or later.
 bool VisualStylesEnabled();
