@@ -419,6 +419,7 @@ void TQdImageView::Clear() {
   FIsInverted = false;
   // The child's copy of an animation goes first: its painter stops with it.
   FImage->Picture().Share(nullptr);
+  RetireRendering();
   FPicture.reset();
   FFlatBitmap.reset();
   FImage->SetStretch(false);
@@ -546,12 +547,13 @@ void TQdImageView::Render(int AAngle, bool AInverted, double ARate) {
     TurnedSize(source.Width(), source.Height(), AAngle, turnedWidth, turnedHeight);
     const bool plain = AAngle == 0 && !AInverted;
     std::shared_ptr<TGraphic> shown;
+    std::shared_ptr<TBitmap> reduction;
     bool stretch = false;
     int width = 0, height = 0;
     if (ARate < 1.0) {
-      auto shrunk = std::make_shared<TBitmap>();
-      ShrinkTurnedBitmap(source, *shrunk, AAngle, AInverted, ARate);
-      shown = std::move(shrunk);
+      reduction = FSpareRendering ? std::move(FSpareRendering) : std::make_shared<TBitmap>();
+      ShrinkTurnedBitmap(source, *reduction, AAngle, AInverted, ARate);
+      shown = reduction;
     } else {
       const double enlargedWidth = std::nearbyint(turnedWidth * ARate);
       const double enlargedHeight = std::nearbyint(turnedHeight * ARate);
@@ -579,6 +581,7 @@ void TQdImageView::Render(int AAngle, bool AInverted, double ARate) {
       }
     }
     ShowRendering(std::move(shown), stretch, width, height);
+    FRendering = std::move(reduction);
   }
   FScalingRate = ARate;
   FAngle = AAngle;
@@ -591,6 +594,7 @@ void TQdImageView::Render(int AAngle, bool AInverted, double ARate) {
 void TQdImageView::ShowOriginal() {
   FImage->SetStretch(false);
   FImage->SetAutoSize(true);
+  RetireRendering();
   if (auto* gif = dynamic_cast<TGIFImage*>(FPicture.get())) {
     auto copy = std::make_shared<TGIFImage>(FAnimationClock);
     copy->Assign(*gif);
@@ -609,6 +613,7 @@ void TQdImageView::ShowOriginal() {
 }
 
 void TQdImageView::ShowRendering(std::shared_ptr<TGraphic> AGraphic, bool AStretch, int AWidth, int AHeight) {
+  RetireRendering();
   if (!AStretch) {
     FImage->SetStretch(false);
     FImage->SetAutoSize(true);
@@ -619,6 +624,13 @@ void TQdImageView::ShowRendering(std::shared_ptr<TGraphic> AGraphic, bool AStret
   FImage->SetStretch(true);
   FImage->Picture().Share(std::move(AGraphic));
   FImage->SetBounds(FImage->Left(), FImage->Top(), AWidth, AHeight);
+}
+
+void TQdImageView::RetireRendering() {
+  if (!FRendering) return;
+  if (int64_t(FRendering->Width()) * FRendering->Height() <= int64_t(Screen().Width()) * Screen().Height())
+    FSpareRendering = std::move(FRendering);
+  FRendering.reset();
 }
 
 void TQdImageView::UpdateScrollRanges() {

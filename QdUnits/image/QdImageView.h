@@ -256,6 +256,8 @@ class TQdImageView : public TScrollingWinControl, private TLoupeHost {
   const TBitmap& FlatSource() const;
   void ShowOriginal();
   void ShowRendering(std::shared_ptr<TGraphic> AGraphic, bool AStretch, int AWidth, int AHeight);
+  // The reduction shown until now becomes the spare, when it is no larger than the screen.
+  void RetireRendering();
   void StartAutoScroll();
   // The sign centred on the auto-scroll origin.
   void PlaceSign();
@@ -294,6 +296,11 @@ class TQdImageView : public TScrollingWinControl, private TLoupeHost {
   // The decoded picture, and the flattened pixels when the picture is not its own.
   std::shared_ptr<TGraphic> FPicture;
   std::shared_ptr<TBitmap> FFlatBitmap;
+  // The reduction the image child shows, and one no longer shown that the next reduction
+  // of the same size is drawn into: pages touched for the first time cost more than
+  // the box filter itself.
+  std::shared_ptr<TBitmap> FRendering;
+  std::shared_ptr<TBitmap> FSpareRendering;
   TImage* FImage = nullptr;
   TQdBmpView* FLoupe = nullptr;
   TQdBmpView* FScrollSign = nullptr;

@@ -165,8 +165,20 @@ void ShrinkTurnedWith(const TPixelRows& s, int AAngle, bool AInvert, const TPixe
     const uint64_t rows = uint64_t(ys[y + 1] - ys[y]);
     for (int x = 0; x < d.Width; ++x) {
       const uint64_t n = rows * uint64_t(xs[x + 1] - xs[x]);
-      // Truncated quotients by a multiplication, corrected by one where rounding missed
-      // (an integer division per byte costs more than the whole box sum).
+      // An integer division per byte costs more than the whole box sum. Below 2^15 pixels
+      // a box's truncated mean is (v x m) >> 40 with m = 2^40 / n + 2 from a double
+      // quotient: m exceeds 2^40 / n by more than 0 and at most about 2, so the product
+      // overshoots v / n by less than 2 x 255 n / 2^40 < 1 / n, never a whole step.
+      if (n < (uint64_t(1) << 15)) {
+        const uint64_t m = static_cast<uint64_t>(double(uint64_t(1) << 40) / double(n)) + 2;
+        for (int k = 0; k < 3; ++k) {
+          const uint64_t sum = sums[static_cast<size_t>(x) * 3 + k];
+          const uint64_t v = AInvert ? 255 * n - sum : sum;
+          *out++ = static_cast<uint8_t>((v * m) >> 40);
+        }
+        continue;
+      }
+      // Larger boxes: by a multiplication, corrected by one where rounding missed.
       const double reciprocal = 1.0 / double(n);
       for (int k = 0; k < 3; ++k) {
         const uint64_t sum = sums[static_cast<size_t>(x) * 3 + k];
