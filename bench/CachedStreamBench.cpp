@@ -10,6 +10,7 @@
 
 #include "QdUnits/views/QdCachedFileStream.h"
 #include "platform/base/Win32Str.h"
+#include "bench/BenchTiming.h"
 
 namespace {
 
@@ -61,17 +62,6 @@ inline uint64_t Fold(uint64_t sum, const uint8_t* chunk) {
   std::memcpy(&a, chunk, 8);
   std::memcpy(&b, chunk + 8, 8);
   return (sum ^ a) * 31 + b;
-}
-
-double Now() {
-  static LARGE_INTEGER freq = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) / double(freq.QuadPart);
 }
 
 struct Pass {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "QdUnits/controls/QdGrid.h"
+#include "bench/BenchTiming.h"
 #include "platform/base/String.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
@@ -16,22 +17,6 @@ namespace {
 
 constexpr int kRounds = 31;
 constexpr int kSteps = 20;
-
-double Now() {
-  static const LARGE_INTEGER freq = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) / double(freq.QuadPart);
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // A list like the program's: two columns, the owner drawing a name in each row.
 TQdGrid* MakeGrid(TForm* form, int left, int64_t rows) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "QdUnits/views/QdBinaryView.h"
+#include "bench/BenchTiming.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
 #include "platform/base/Win32Str.h"
@@ -68,17 +69,6 @@ bool WriteSparseFile(const String& path, int64_t size) {
   return h && SetFilePointerEx(h.get(), to, nullptr, FILE_BEGIN) && SetEndOfFile(h.get());
 }
 
-double Now() {
-  static const LARGE_INTEGER freq = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) / double(freq.QuadPart);
-}
-
 // Milliseconds from LoadFromFile to the end of the first paint.
 double LoadToFirstPaint(TQdBinaryView& view, const String& path) {
   view.Clear();
@@ -87,11 +77,6 @@ double LoadToFirstPaint(TQdBinaryView& view, const String& path) {
   view.LoadFromFile(path);
   view.Repaint();
   return (Now() - start) * 1000;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // Seconds for one plain sequential read of the whole file in blocks.

@@ -11,19 +11,15 @@
 #include "QdUnits/controls/QdHistoryEdit.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
+#include "bench/BenchTiming.h"
 
 namespace {
 
 constexpr int kEntries = 100000;
 constexpr int kRounds = 21;
 
-using TClock = std::chrono::steady_clock;
-
-double Seconds(TClock::time_point start) { return std::chrono::duration<double>(TClock::now() - start).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+double Seconds(TBenchClock::time_point start) {
+  return std::chrono::duration<double>(TBenchClock::now() - start).count();
 }
 
 void Upper(String& s) {
@@ -89,12 +85,12 @@ int main() {
     // the user types on (opening a window is the system's work, not the box's).
     edit->SetText(u"");
     Application().ProcessMessages();
-    TClock::time_point start = TClock::now();
+    TBenchClock::time_point start = TBenchClock::now();
     checksum -= BareRefine(entries, u"e", result);
     checksum -= BareRefine(entries, u"en", result);
     bare.push_back(Seconds(start));
 
-    start = TClock::now();
+    start = TBenchClock::now();
     SendMessageW(edit->Handle(), WM_CHAR, u'e', 1);
     checksum += edit->HistoryListBox().Count();
     SendMessageW(edit->Handle(), WM_CHAR, u'n', 1);

@@ -18,34 +18,12 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
 #include "QdUnits/controls/QdTabSet.h"
+#include "bench/BenchTiming.h"
 
 namespace {
 
 constexpr int kTabs = 200;
 constexpr int kRuns = 30;
-
-using TClock = std::chrono::steady_clock;
-
-double MsSince(TClock::time_point start) {
-  return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
-}
-
-struct TTimes {
-  double Median = 0;
-  double Max = 0;
-};
-
-TTimes Measure(const std::function<void()>& paint) {
-  paint();  // warm up
-  std::vector<double> times;
-  for (int i = 0; i < kRuns; ++i) {
-    const auto start = TClock::now();
-    paint();
-    times.push_back(MsSince(start));
-  }
-  std::sort(times.begin(), times.end());
-  return {times[times.size() / 2], times.back()};
-}
 
 }  // namespace
 
@@ -71,9 +49,9 @@ int main() {
     Application().ProcessMessages();
 
     TBitmap target(strip->Width(), strip->Height());
-    const TTimes tabs = Measure([&] { strip->PaintTo(target.Canvas().Handle(), 0, 0); });
+    const TTimes tabs = Measure(kRuns, [&] { strip->PaintTo(target.Canvas().Handle(), 0, 0); });
     int hover = 0;
-    const TTimes hot = Measure([&] {
+    const TTimes hot = Measure(kRuns, [&] {
       // The mouse moves to the next tab, and the strip paints what that changed.
       const TPoint p = [&] {
         const TRect r = strip->GetTabRect(hover++ % kTabs);
@@ -82,7 +60,7 @@ int main() {
       SendMessageW(strip->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(p.X, p.Y));
       RedrawWindow(strip->Handle(), nullptr, nullptr, RDW_UPDATENOW);
     });
-    const TTimes fill = Measure([&] {
+    const TTimes fill = Measure(kRuns, [&] {
       target.Canvas().GradientFill(Rect(0, 0, target.Width(), target.Height()), 0xB0B0B0, 0xC0C0C0, gdVertical);
     });
     // The fill really happened: the last row holds the end colour.

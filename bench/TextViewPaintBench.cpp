@@ -21,18 +21,13 @@
 #include "platform/ui/Application.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/ui/Forms.h"
+#include "bench/BenchTiming.h"
 
 namespace {
 
 constexpr size_t kFileSize = size_t{100} << 20;
 constexpr size_t kLongLine = size_t{1} << 20;
 constexpr int kRuns = 30;
-
-using TClock = std::chrono::steady_clock;
-
-double MsSince(TClock::time_point start) {
-  return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
-}
 
 // UTF-8 text of about kFileSize bytes; in the middle a source line of kLongLine bytes of
 // words and one of base64 units.
@@ -59,24 +54,6 @@ std::string MakeText() {
   return text;
 }
 
-struct TTimes {
-  double Median = 0;
-  double Max = 0;
-};
-
-template <class F>
-TTimes Measure(F paint) {
-  paint();  // warm up
-  std::vector<double> times;
-  for (int i = 0; i < kRuns; ++i) {
-    const auto start = TClock::now();
-    paint();
-    times.push_back(MsSince(start));
-  }
-  std::sort(times.begin(), times.end());
-  return {times[times.size() / 2], times.back()};
-}
-
 }  // namespace
 
 int main() {
@@ -98,7 +75,7 @@ int main() {
   TMemoryStream stream;
   stream.LoadFromBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   view->SetCharacterSet(qcsUTF8);
-  auto start = TClock::now();
+  auto start = TBenchClock::now();
   view->LoadFromStream(stream);
   std::printf("loaded in %.0f ms: %d display lines\n", MsSince(start), view->LastCoord().Y + 2);
   view->SetFocus();
@@ -135,8 +112,8 @@ int main() {
   for (const TPlace& place : places) {
     view->JumpToColumnLine(4, place.Line);
     Application().ProcessMessages();
-    const TTimes inBitmap = Measure([&] { view->PaintTo(bitmap.Canvas().Handle(), 0, 0); });
-    const TTimes onScreen = Measure([&] {
+    const TTimes inBitmap = Measure(kRuns, [&] { view->PaintTo(bitmap.Canvas().Handle(), 0, 0); });
+    const TTimes onScreen = Measure(kRuns, [&] {
       InvalidateRect(view->Handle(), nullptr, FALSE);
       UpdateWindow(view->Handle());
     });

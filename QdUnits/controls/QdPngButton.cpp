@@ -22,7 +22,7 @@ void MakeDisabledGlyph(const TPngImage& ASource, TPngImage& ATarget) {
 }
 
 TQdPngButton::TQdPngButton(TComponent* AOwner)
-    : TGraphicControl(AOwner),
+    : TQdHotTrackButton(AOwner, TTrackingCheck::tcNotify),
       FGlyphDisabled(std::make_unique<TPngImage>()),
       FGlyphDown(std::make_unique<TPngImage>()),
       FGlyphHot(std::make_unique<TPngImage>()),
@@ -30,8 +30,6 @@ TQdPngButton::TQdPngButton(TComponent* AOwner)
   // The button makes its clicks itself (a release after a drop-down is no click).
   SetControlStyle(csCaptureMouse | csDoubleClicks);
   SetBounds(Left(), Top(), 22, 24);
-  SetParentFont(true);
-  SetColor(clBtnFace);
 }
 
 TQdPngButton::~TQdPngButton() = default;
@@ -44,7 +42,7 @@ void TQdPngButton::SetDropDownMenu(TPopupMenu* value) {
 }
 
 void TQdPngButton::Notification(TComponent* AComponent, TOperation Operation) {
-  TGraphicControl::Notification(AComponent, Operation);
+  TQdHotTrackButton::Notification(AComponent, Operation);
   if (Operation == TOperation::opRemove && FDropDownMenu && AComponent == FDropDownMenu) FDropDownMenu = nullptr;
 }
 
@@ -121,16 +119,6 @@ void TQdPngButton::SetSpacing(int value) {
   Repaint();
 }
 
-void TQdPngButton::SetTransparent(bool value) {
-  if (value == FTransparent) return;
-  FTransparent = value;
-  if (value)
-    SetControlStyle(ControlStyle() & ~csOpaque);
-  else
-    SetControlStyle(ControlStyle() | csOpaque);
-  Repaint();
-}
-
 // ---------------------------------------------------------------------------
 // Action
 
@@ -190,62 +178,24 @@ void TQdPngButton::ButtonPressed(TControl* Sender) {
 // State and mouse
 
 void TQdPngButton::Loaded() {
-  TGraphicControl::Loaded();
-  FButtonState = Enabled() ? bsUp : bsDisabled;
+  TQdHotTrackButton::Loaded();
   MakeDisabledGlyph(*FGlyphUp, *FGlyphDisabled);
-}
-
-void TQdPngButton::EnabledChanged() {
-  FButtonState = Enabled() ? bsUp : bsDisabled;
-  UpdateTracking();
-  Repaint();
-}
-
-void TQdPngButton::MouseEnter() {
-  if (!Enabled()) return;
-  if (OnMouseEnter) OnMouseEnter(this);
-  if (!FMouseInControl && !GetCapture()) {
-    FMouseInControl = true;
-    Repaint();
-  }
-}
-
-void TQdPngButton::MouseLeave() {
-  if (!Enabled()) return;
-  if (OnMouseLeave) OnMouseLeave(this);
-  if (FMouseInControl && !FLeftClicked) {
-    FMouseInControl = false;
-    Repaint();
-  }
-}
-
-void TQdPngButton::UpdateTracking() {
-  if (!Enabled()) return;
-  POINT p;
-  if (!GetCursorPos(&p)) return;
-  Perform(FindDragTarget({p.x, p.y}, true) == this ? CM_MOUSEENTER : CM_MOUSELEAVE);
 }
 
 void TQdPngButton::WndProc(TMessage& Message) {
   if (Message.Msg == WM_LBUTTONDBLCLK) {
     if (FMenuTracking) return;
-    TGraphicControl::WndProc(Message);
+    TQdHotTrackButton::WndProc(Message);
     if (FDown) DblClick();
     return;
   }
-  TGraphicControl::WndProc(Message);
+  TQdHotTrackButton::WndProc(Message);
 }
 
 void TQdPngButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (FMenuTracking) return;
-  TGraphicControl::MouseDown(Button, Shift, X, Y);
-  FMouseInControl = ClientRect().Contains({X, Y});
-  if (Button != mbLeft || !Enabled()) return;
-  if (!FDown) {
-    FButtonState = bsDown;
-    Repaint();
-  }
-  FLeftClicked = true;
+  TQdHotTrackButton::MouseDown(Button, Shift, X, Y);
+  if (!BeginPress(Button, X, Y)) return;
   FMenuTracking = true;
   struct TTrackingEnd {
     bool& Tracking;
@@ -256,21 +206,8 @@ void TQdPngButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
   DropPendingClick();
 }
 
-void TQdPngButton::MouseMove(TShiftState Shift, int X, int Y) {
-  TGraphicControl::MouseMove(Shift, X, Y);
-  if (FLeftClicked) {
-    const TButtonState state = FDown ? bsExclusive : ClientRect().Contains({X, Y}) ? bsDown : bsUp;
-    if (state != FButtonState) {
-      FButtonState = state;
-      Invalidate();
-    }
-  } else if (!FMouseInControl) {
-    UpdateTracking();
-  }
-}
-
 void TQdPngButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TGraphicControl::MouseUp(Button, Shift, X, Y);
+  TQdHotTrackButton::MouseUp(Button, Shift, X, Y);
   if (!FLeftClicked) return;
   FLeftClicked = false;
   const bool inside = ClientRect().Contains({X, Y});
@@ -350,7 +287,7 @@ TQdButtonLayout TQdPngButton::CalcButtonLayout(const TPngImage& glyph, bool pres
 
 void TQdPngButton::Paint() {
   Canvas().Font().Assign(Font());
-  const bool pressed = (FButtonState == bsDown || FButtonState == bsExclusive) && FMouseInControl;
+  const bool pressed = PressedLook();
   const TPngImage* glyph = FGlyphUp.get();
   if (!Enabled() && !FGlyphDisabled->Empty())
     glyph = FGlyphDisabled.get();
@@ -368,7 +305,7 @@ void TQdPngButton::Paint() {
 void TQdPngButton::DrawThemedButton(const TPngImage& glyph, const TQdButtonLayout& layout, bool pressed) {
   TCanvas& canvas = Canvas();
   const TRect client = ClientRect();
-  if (!FTransparent) {
+  if (!Transparent()) {
     canvas.Brush().SetColor(Parent() ? Parent()->Color() : Color());
     canvas.FillRect(client);
   }
@@ -388,7 +325,7 @@ void TQdPngButton::DrawThemedButton(const TPngImage& glyph, const TQdButtonLayou
 void TQdPngButton::DrawClassicButton(const TPngImage& glyph, const TQdButtonLayout& layout, bool pressed) {
   TCanvas& canvas = Canvas();
   const TRect client = ClientRect();
-  if (!FTransparent) {
+  if (!Transparent()) {
     canvas.Brush().SetColor(Color());
     canvas.FillRect(client);
   }

@@ -8,9 +8,8 @@
 #include <memory>
 
 #include "platform/ui/Actions.h"
-#include "platform/ui/Buttons.h"
-#include "platform/ui/CustomControl.h"
 #include "platform/graphics/PngImage.h"
+#include "QdUnits/controls/QdHotTrackButton.h"
 #include "QdUnits/controls/QdPngButtonLayout.h"
 
 class TPopupMenu;
@@ -19,7 +18,7 @@ class TPopupMenu;
 // source gets an opaque alpha channel first. Palette images are copied unchanged.
 void MakeDisabledGlyph(const TPngImage& ASource, TPngImage& ATarget);
 
-class TQdPngButton : public TGraphicControl {
+class TQdPngButton : public TQdHotTrackButton {
  public:
   explicit TQdPngButton(TComponent* AOwner);
   ~TQdPngButton() override;
@@ -29,7 +28,6 @@ class TQdPngButton : public TGraphicControl {
   void SetAllowAllUp(bool value);
   TQdPngButtonStyle ButtonStyle() const { return FButtonStyle; }
   void SetButtonStyle(TQdPngButtonStyle value);
-  bool Down() const { return FDown; }
   void SetDown(bool value);
   TQdDownOffsetStyle DownOffsetStyle() const { return FDownOffsetStyle; }
   void SetDownOffsetStyle(TQdDownOffsetStyle value);
@@ -50,9 +48,6 @@ class TQdPngButton : public TGraphicControl {
   void SetLayout(TButtonLayout value);
   int Spacing() const { return FSpacing; }
   void SetSpacing(int value);
-  // Off: the button fills its background and is opaque.
-  bool Transparent() const { return FTransparent; }
-  void SetTransparent(bool value);
 
   // The button takes the action's caption, hint, enabled and visible state and shows its
   // checked state as Down; a click executes it (unless OnClick is set).
@@ -67,12 +62,8 @@ class TQdPngButton : public TGraphicControl {
   void Paint() override;
   void Click() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-  void MouseMove(TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-  void EnabledChanged() override;
   void TextChanged() override { Invalidate(); }
-  void MouseEnter() override;
-  void MouseLeave() override;
   void ButtonPressed(TControl* Sender) override;
 
  private:
@@ -89,7 +80,6 @@ class TQdPngButton : public TGraphicControl {
 
   void ActionChanged(TAction& action);
   void UpdateExclusive();
-  void UpdateTracking();
   TPoint GetDropDownPoint() const;
   bool DoDropDown(TPoint P);
   void DropPendingClick();
@@ -101,7 +91,6 @@ class TQdPngButton : public TGraphicControl {
 
   bool FAllowAllUp = false;
   TQdPngButtonStyle FButtonStyle = pbsFlat;
-  bool FDown = false;
   TQdDownOffsetStyle FDownOffsetStyle = dosRight;
   TPopupMenu* FDropDownMenu = nullptr;
   std::unique_ptr<TPngImage> FGlyphDisabled;
@@ -110,12 +99,8 @@ class TQdPngButton : public TGraphicControl {
   std::unique_ptr<TPngImage> FGlyphUp;
   bool FGrouped = false;
   TButtonLayout FLayout = blGlyphLeft;
-  bool FLeftClicked = false;
   bool FMenuTracking = false;
   int FSpacing = 4;
-  bool FTransparent = true;
-  bool FMouseInControl = false;
-  TButtonState FButtonState = bsUp;
   TActionLink FActionLink;
   TActionValues FActionValues;
 };

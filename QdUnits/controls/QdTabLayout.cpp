@@ -143,43 +143,29 @@ void TQdTabLayout::UpdateFirstLastIndex() {
   }
 }
 
-bool TQdTabLayout::ScrollForward() {
-  const int n = Steps();
+bool TQdTabLayout::ScrollLine(bool AForward) {
+  const int64_t n = Steps();
   if (Count <= 0 || Lines() <= n || n == 0) return false;
   const int64_t c = TabsPerLine();
   const int k = FirstVisibleIndex();
   int64_t first;
   if (Position == tpTop || Position == tpLeft) {
-    if (FirstIndex + static_cast<int64_t>(n) * c > Count - 1) return false;
-    first = (k >= 0 ? k : FirstIndex) + c;
+    if (AForward ? FirstIndex + n * c > Count - 1 : FirstIndex - c < 0) return false;
+    first = (k >= 0 ? k : FirstIndex) + (AForward ? c : -c);
   } else {
-    const int top = k >= 0 ? k : LineStart(LastIndex);
-    if (top + c > Count - 1) return false;
-    first = top - (static_cast<int64_t>(n) - 2) * c;
+    // The first cell shows the last shown line.
+    const int64_t top = k >= 0 ? k : LineStart(LastIndex);
+    if (AForward ? top + c > Count - 1 : top - n * c < 0) return false;
+    first = top - (AForward ? n - 2 : n) * c;
   }
   const int old = FirstIndex;
   SetRange(Sat(first));
   return FirstIndex != old;
 }
 
-bool TQdTabLayout::ScrollBackward() {
-  const int n = Steps();
-  if (Count <= 0 || Lines() <= n || n == 0) return false;
-  const int64_t c = TabsPerLine();
-  const int k = FirstVisibleIndex();
-  int64_t first;
-  if (Position == tpTop || Position == tpLeft) {
-    if (FirstIndex - c < 0) return false;
-    first = (k >= 0 ? k : FirstIndex) - c;
-  } else {
-    const int top = k >= 0 ? k : LineStart(LastIndex);
-    if (top - static_cast<int64_t>(n) * c < 0) return false;
-    first = top - static_cast<int64_t>(n) * c;
-  }
-  const int old = FirstIndex;
-  SetRange(Sat(first));
-  return FirstIndex != old;
-}
+bool TQdTabLayout::ScrollForward() { return ScrollLine(true); }
+
+bool TQdTabLayout::ScrollBackward() { return ScrollLine(false); }
 
 bool TQdTabLayout::ScrollUp() {
   return Position == tpTop || Position == tpRight ? ScrollBackward() : ScrollForward();

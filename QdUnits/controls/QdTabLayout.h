@@ -106,6 +106,7 @@ class TQdTabLayout {
   // 0..Count-1.
   void SetRange(int AFirst);
   void ClampRange();
+  bool ScrollLine(bool AForward);
 };
 
 // v / 2 rounded to the nearest integer, halves to even.

@@ -147,37 +147,28 @@ void TTabOptions::Assign(const TTabOptions& Source) {
 }
 
 void TTabOptions::AdjustDefaultColors(bool AThemesEnabled, int AWindowsMajorVersion) {
-  if (!AThemesEnabled) {
-    FBarStartColor = 0xB0B0B0;
-    FBarEndColor = 0xC0C0C0;
-    FBorderColor = 0x969696;
-    FActiveStartColor = 0xECECEC;
-    FActiveEndColor = 0xCECECE;
-    FInactiveStartColor = 0xCECECE;
-    FInactiveEndColor = 0xB0B0B0;
-    FHotStartColor = 0xE2E2E2;
-    FHotEndColor = 0xC4C4C4;
-  } else if (AWindowsMajorVersion < 6) {
-    FBarStartColor = GetShadowColor(clBtnFace, -25);
-    FBarEndColor = GetShadowColor(clBtnFace, -5);
-    FBorderColor = GetShadowColor(clBtnFace, -45);
-    FActiveStartColor = GetHighLightColor(clBtnFace, 15);
-    FActiveEndColor = GetHighLightColor(clBtnFace, -10);
-    FInactiveStartColor = GetHighLightColor(clBtnFace, -10);
-    FInactiveEndColor = GetShadowColor(clBtnFace, -35);
-    FHotStartColor = GetHighLightColor(clBtnFace, 5);
-    FHotEndColor = GetHighLightColor(clBtnFace, -20);
-  } else {
-    FBarStartColor = 0xD2D2D2;
-    FBarEndColor = 0xE6E6E6;
-    FBorderColor = 0xA0A0A0;
-    FActiveStartColor = 0xFAFAFA;
-    FActiveEndColor = 0xE6E6E6;
-    FInactiveStartColor = 0xE6E6E6;
-    FInactiveEndColor = 0xD2D2D2;
-    FHotStartColor = 0xF0F0F0;
-    FHotEndColor = 0xDCDCDC;
-  }
+  struct TDefaults {
+    TColor BarStart, BarEnd, Border, ActiveStart, ActiveEnd, InactiveStart, InactiveEnd, HotStart, HotEnd;
+  };
+  const TDefaults colors =
+      !AThemesEnabled
+          ? TDefaults{0xB0B0B0, 0xC0C0C0, 0x969696, 0xECECEC, 0xCECECE, 0xCECECE, 0xB0B0B0, 0xE2E2E2, 0xC4C4C4}
+      : AWindowsMajorVersion < 6
+          ? TDefaults{GetShadowColor(clBtnFace, -25),    GetShadowColor(clBtnFace, -5),
+                      GetShadowColor(clBtnFace, -45),    GetHighLightColor(clBtnFace, 15),
+                      GetHighLightColor(clBtnFace, -10), GetHighLightColor(clBtnFace, -10),
+                      GetShadowColor(clBtnFace, -35),    GetHighLightColor(clBtnFace, 5),
+                      GetHighLightColor(clBtnFace, -20)}
+          : TDefaults{0xD2D2D2, 0xE6E6E6, 0xA0A0A0, 0xFAFAFA, 0xE6E6E6, 0xE6E6E6, 0xD2D2D2, 0xF0F0F0, 0xDCDCDC};
+  FBarStartColor = colors.BarStart;
+  FBarEndColor = colors.BarEnd;
+  FBorderColor = colors.Border;
+  FActiveStartColor = colors.ActiveStart;
+  FActiveEndColor = colors.ActiveEnd;
+  FInactiveStartColor = colors.InactiveStart;
+  FInactiveEndColor = colors.InactiveEnd;
+  FHotStartColor = colors.HotStart;
+  FHotEndColor = colors.HotEnd;
 }
 
 void TTabOptions::SetTabWidth(int value) { Store(FTabWidth, ClampTabSize(value), efRefit); }

@@ -9,13 +9,14 @@ constexpr unsigned kNextRepeat = 50;
 
 TQdTimerButtonBase::TQdTimerButtonBase(TComponent* AOwner, int AWidth, int AHeight, int AArrowWidth,
                                        int AArrowHeight)
-    : TGraphicControl(AOwner), FRepeatTimer(CreateTimer()), FArrowWidth(AArrowWidth), FArrowHeight(AArrowHeight) {
+    : TQdHotTrackButton(AOwner, TTrackingCheck::tcResync),
+      FRepeatTimer(CreateTimer()),
+      FArrowWidth(AArrowWidth),
+      FArrowHeight(AArrowHeight) {
   // No click or double-click handling of the base: every press is a press, and the
   // button makes its clicks itself.
   SetControlStyle(csCaptureMouse);
   SetBounds(Left(), Top(), AWidth, AHeight);
-  SetParentFont(true);
-  SetColor(clBtnFace);
   FRepeatTimer->SetEnabled(false);
   FRepeatTimer->SetInterval(kFirstRepeat);
   FRepeatTimer->OnTimer = [this] { RepeatTimerExpired(); };
@@ -40,16 +41,6 @@ void TQdTimerButtonBase::SetDown(bool value) {
   }
 }
 
-void TQdTimerButtonBase::SetTransparent(bool value) {
-  if (value == FTransparent) return;
-  FTransparent = value;
-  if (value)
-    SetControlStyle(ControlStyle() & ~csOpaque);
-  else
-    SetControlStyle(ControlStyle() | csOpaque);
-  AppearanceChanged();
-}
-
 void TQdTimerButtonBase::SetArrowWidth(int value) {
   if (value == FArrowWidth) return;
   FArrowWidth = value;
@@ -62,10 +53,6 @@ void TQdTimerButtonBase::SetArrowHeight(int value) {
   Invalidate();
 }
 
-bool TQdTimerButtonBase::PressedLook() const {
-  return (FButtonState == bsDown || FButtonState == bsExclusive) && FMouseInControl;
-}
-
 TRect TQdTimerButtonBase::ArrowRect() const {
   const TRect client = ClientRect();
   return CalcArrowRect(client.Width(), client.Height(), FArrowWidth, FArrowHeight, FArrowGlyph == agDown,
@@ -75,35 +62,11 @@ TRect TQdTimerButtonBase::ArrowRect() const {
 // ---------------------------------------------------------------------------
 // Press, repeat and release
 
-void TQdTimerButtonBase::Loaded() {
-  TGraphicControl::Loaded();
-  FButtonState = Enabled() ? bsUp : bsDisabled;
-}
-
 void TQdTimerButtonBase::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TGraphicControl::MouseDown(Button, Shift, X, Y);
-  FMouseInControl = ClientRect().Contains({X, Y});
-  if (Button != mbLeft || !Enabled()) return;
-  if (!FDown) {
-    FButtonState = bsDown;
-    Repaint();
-  }
-  FLeftClicked = true;
+  TQdHotTrackButton::MouseDown(Button, Shift, X, Y);
+  if (!BeginPress(Button, X, Y)) return;
   FRepeatTimer->SetInterval(kFirstRepeat);
   FRepeatTimer->SetEnabled(true);
-}
-
-void TQdTimerButtonBase::MouseMove(TShiftState Shift, int X, int Y) {
-  TGraphicControl::MouseMove(Shift, X, Y);
-  if (FLeftClicked) {
-    const TButtonState state = FDown ? bsExclusive : ClientRect().Contains({X, Y}) ? bsDown : bsUp;
-    if (state != FButtonState) {
-      FButtonState = state;
-      Invalidate();
-    }
-  } else if (!FMouseInControl) {
-    UpdateTracking();
-  }
 }
 
 void TQdTimerButtonBase::RepeatTimerExpired() {
@@ -118,7 +81,7 @@ void TQdTimerButtonBase::RepeatTimerExpired() {
 }
 
 void TQdTimerButtonBase::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TGraphicControl::MouseUp(Button, Shift, X, Y);
+  TQdHotTrackButton::MouseUp(Button, Shift, X, Y);
   if (!FLeftClicked) return;
   // The repeat ends with the press, also when the click below raises.
   struct TStopTimer {
@@ -132,47 +95,6 @@ void TQdTimerButtonBase::MouseUp(TMouseButton Button, TShiftState Shift, int X, 
     Click();
   }
   UpdateTracking();
-}
-
-// ---------------------------------------------------------------------------
-// Hot tracking
-
-void TQdTimerButtonBase::UpdateTracking() {
-  if (!Enabled()) return;
-  POINT p;
-  if (!GetCursorPos(&p)) return;
-  // Set to the opposite, so that the enter or leave handling sets the true value.
-  if (FindDragTarget({p.x, p.y}, false) != this) {
-    FMouseInControl = true;
-    Perform(CM_MOUSELEAVE);
-  } else {
-    FMouseInControl = false;
-    Perform(CM_MOUSEENTER);
-  }
-}
-
-void TQdTimerButtonBase::EnabledChanged() {
-  FButtonState = Enabled() ? bsUp : bsDisabled;
-  UpdateTracking();
-  Repaint();
-}
-
-void TQdTimerButtonBase::MouseEnter() {
-  if (!Enabled()) return;
-  if (OnMouseEnter) OnMouseEnter(this);
-  if (!FMouseInControl && !GetCapture()) {
-    FMouseInControl = true;
-    Repaint();
-  }
-}
-
-void TQdTimerButtonBase::MouseLeave() {
-  if (!Enabled()) return;
-  if (OnMouseLeave) OnMouseLeave(this);
-  if (FMouseInControl && !FLeftClicked) {
-    FMouseInControl = false;
-    Repaint();
-  }
 }
 
 // ---------------------------------------------------------------------------

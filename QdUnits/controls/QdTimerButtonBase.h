@@ -8,33 +8,24 @@
 #include <memory>
 
 #include "platform/graphics/GdiPlus.h"
-#include "platform/ui/Buttons.h"
-#include "platform/ui/CustomControl.h"
 #include "platform/ui/Timer.h"
 #include "QdUnits/common/QdDrawUtils.h"
+#include "QdUnits/controls/QdHotTrackButton.h"
 #include "QdUnits/controls/QdUpDownLayout.h"
 
-class TQdTimerButtonBase : public TGraphicControl {
+class TQdTimerButtonBase : public TQdHotTrackButton {
  public:
   ~TQdTimerButtonBase() override;
 
   TArrowGlyph ArrowGlyph() const { return FArrowGlyph; }
   void SetArrowGlyph(TArrowGlyph value);
   // Held down by the program: drawn pressed, repeats nothing, still clicks on release.
-  bool Down() const { return FDown; }
   void SetDown(bool value);
-  // The background is left to the parent.
-  bool Transparent() const { return FTransparent; }
-  void SetTransparent(bool value);
   int ArrowWidth() const { return FArrowWidth; }
   void SetArrowWidth(int value);
   int ArrowHeight() const { return FArrowHeight; }
   void SetArrowHeight(int value);
 
-  TButtonState ButtonState() const { return FButtonState; }
-  bool MouseInControl() const { return FMouseInControl; }
-  // Drawn pressed: a press in progress (or Down) with the mouse on the button.
-  bool PressedLook() const;
   // Where the arrow is drawn in the client area.
   TRect ArrowRect() const;
 
@@ -42,37 +33,23 @@ class TQdTimerButtonBase : public TGraphicControl {
   TQdTimerButtonBase(TComponent* AOwner, int AWidth, int AHeight, int AArrowWidth, int AArrowHeight);
 
   // A change of the arrow or of the transparency shows: at once, or at the next paint.
-  virtual void AppearanceChanged() = 0;
+  void AppearanceChanged() override = 0;
   // The frame (none, hot or pressed colours) and the anti-aliased arrow.
   void PaintFrameAndArrow(TColor AArrowColor, TColor ADisabledArrowColor, TColor AHotTop, TColor AHotBottom,
                           TColor ADownTop, TColor ADownBottom);
 
-  void Loaded() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-  void MouseMove(TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-  void EnabledChanged() override;
-  void MouseEnter() override;
-  void MouseLeave() override;
   void SysColorChange() override { Invalidate(); }
-
-  TButtonState FButtonState = bsUp;
 
  private:
   void RepeatTimerExpired();
-  // Asks which control is under the cursor and lets the enter or leave handling set
-  // FMouseInControl and repaint.
-  void UpdateTracking();
 
   TGdiPlus FGdiPlus;  // for the arrow
   std::unique_ptr<ITimer> FRepeatTimer;
   TArrowGlyph FArrowGlyph = agUp;
-  bool FDown = false;
-  bool FLeftClicked = false;
-  bool FTransparent = true;
   int FArrowWidth;
   int FArrowHeight;
-  bool FMouseInControl = false;
 };
 
 // A left press on a composite's button moves the focus to its focus control when that

@@ -1,5 +1,5 @@
-# QdUnits/controls/: PNG button and popup list, panel and splitter, spacer and hint
-# window; the button's layout arithmetic is portable.
+# QdUnits/controls/: hot-tracking button base, PNG button and popup list, panel and
+# splitter, spacer and hint window; the button's layout arithmetic is portable.
 list(APPEND KP_CORE_SOURCES
   QdUnits/controls/QdPngButtonLayout.cpp
 )
@@ -8,6 +8,7 @@ list(APPEND KP_CORE_TESTS
 )
 list(APPEND KP_WIN_SOURCES
   QdUnits/controls/QdHintWindow.cpp
+  QdUnits/controls/QdHotTrackButton.cpp
   QdUnits/controls/QdPanel.cpp
   QdUnits/controls/QdPngButton.cpp
   QdUnits/controls/QdPopupMenu.cpp

@@ -41,12 +41,16 @@ std::unique_ptr<TBitmap> PaintWindowed(TWinControl& control) {
   return bitmap;
 }
 
-TRect FindColor(TBitmap& bitmap, TColor color, const TRect& area) {
+namespace {
+
+// The bounding rectangle of the pixels within an area whose colour passes a test.
+template <class TTest>
+TRect BoundsOf(TBitmap& bitmap, const TRect& area, TTest test) {
   TRect found{};
   bool any = false;
   for (int y = area.Top; y < area.Bottom; ++y)
     for (int x = area.Left; x < area.Right; ++x) {
-      if (PixelAt(bitmap, x, y) != color) continue;
+      if (!test(PixelAt(bitmap, x, y))) continue;
       if (!any) {
         found = Rect(x, y, x + 1, y + 1);
         any = true;
@@ -57,6 +61,16 @@ TRect FindColor(TBitmap& bitmap, TColor color, const TRect& area) {
       found.Bottom = std::max(found.Bottom, y + 1);
     }
   return found;
+}
+
+}  // namespace
+
+TRect FindColor(TBitmap& bitmap, TColor color, const TRect& area) {
+  return BoundsOf(bitmap, area, [color](TColor c) { return c == color; });
+}
+
+TRect InkBounds(TBitmap& bitmap, TColor background, const TRect& area) {
+  return BoundsOf(bitmap, area, [background](TColor c) { return c != background; });
 }
 
 TRect FindColor(TBitmap& bitmap, TColor color) {

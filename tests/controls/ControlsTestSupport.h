@@ -26,6 +26,9 @@ inline TColor PixelAt(TBitmap& bitmap, int x, int y) { return bitmap.Canvas().Pi
 // The bounding rectangle of the pixels of a colour within an area (empty when none).
 TRect FindColor(TBitmap& bitmap, TColor color, const TRect& area);
 TRect FindColor(TBitmap& bitmap, TColor color);
+// The bounding rectangle of the pixels within an area that differ from a background
+// colour (empty when none).
+TRect InkBounds(TBitmap& bitmap, TColor background, const TRect& area);
 // Number of pixels in an area that differ from a colour.
 int CountOther(TBitmap& bitmap, TColor color, const TRect& area);
 

@@ -32,35 +32,14 @@ class TTestGrid : public TQdGrid {
 constexpr int kRowHeight = 20;
 constexpr int kColWidth = 60;
 
-// The grids of all tests share one form: under Wine without a window manager every
-// top-level window that goes away costs a wait.
-class QdGridTest : public GuiTest {
+class QdGridTest : public SharedFormTest {
  protected:
-  static void TearDownTestSuite() {
-    if (!SForm) return;
-    SForm->Free();
-    SForm = nullptr;
-    Pump();
-  }
-
-  void TearDown() override {
-    for (auto it = FGrids.rbegin(); it != FGrids.rend(); ++it) (*it)->Free();
-    FGrids.clear();
-    GuiTest::TearDown();
-  }
+  QdGridTest() : SharedFormTest(Rect(50, 50, 650, 550)) {}
 
   // A list as the program's windows make them: no fixed cells, no lines, rows of 20
   // pixels of which `visible` fit, columns of 60 that all fit.
   TTestGrid* NewList(int64_t rows, int visible, int cols = 1, TGridOptions options = goRowSelect | goThumbTracking) {
-    if (!SForm) {
-      SForm = CreateComponent<TForm>(&Application());
-      SForm->SetBounds(50, 50, 600, 500);
-      SForm->Show();
-      Pump();
-    }
-    auto* grid = CreateComponent<TTestGrid>(SForm);
-    FGrids.push_back(grid);
-    grid->SetParent(SForm);
+    auto* grid = NewOnSharedForm<TTestGrid>();
     grid->SetBounds(0, 0, 240, visible * kRowHeight);
     grid->SetFixedCols(0);
     grid->SetFixedRows(0);
@@ -94,10 +73,6 @@ class QdGridTest : public GuiTest {
   static bool BarShown(TWinControl& control, int bar) {
     return (GetWindowLongPtrW(control.Handle(), GWL_STYLE) & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) != 0;
   }
-
- private:
-  static inline TForm* SForm = nullptr;
-  std::vector<TTestGrid*> FGrids;
 };
 
 TEST_F(QdGridTest, AHeldArrowStopsAtTheEndAndAFreshPressGoesRound) {

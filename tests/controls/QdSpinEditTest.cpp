@@ -8,29 +8,17 @@
 #include "platform/graphics/Clipboard.h"
 #include "platform/ui/Menus.h"
 #include "tests/controls/ControlsTestSupport.h"
+#include "tests/controls/UpDownTestSupport.h"
 #include "tests/platform/ui/GuiTest.h"
 #include "tests/platform/ui/WindowCapture.h"
 
 namespace {
 
-class SpinEditTest : public GuiTest {
+class SpinEditTest : public UpDownTest {
  protected:
   void SetUp() override {
-    GuiTest::SetUp();
-    SetCursorPos(0, 0);
-    FOldTimers = SetTimerFactory([this]() -> std::unique_ptr<ITimer> {
-      auto timer = std::make_unique<TManualTimer>();
-      FTimers.push_back(timer.get());
-      return timer;
-    });
-    FOldStyles = SetUpDownStylesQuery([this] { return FStylesOn; });
-    FForm = NewForm(300, 200);
+    UpDownTest::SetUp();
     FOther = NewEdit(20, 150);  // somewhere for the focus to go
-  }
-  void TearDown() override {
-    SetTimerFactory(FOldTimers);
-    SetUpDownStylesQuery(FOldStyles);
-    GuiTest::TearDown();
   }
 
   TQdSpinEdit* NewEdit(int left = 20, int top = 20) {
@@ -53,11 +41,6 @@ class SpinEditTest : public GuiTest {
   }
   static String Sep() { return String(1, UserDecimalSeparator()); }
 
-  std::vector<TManualTimer*> FTimers;
-  TTimerFactory FOldTimers;
-  std::function<bool()> FOldStyles;
-  bool FStylesOn = false;
-  TForm* FForm = nullptr;
   TQdSpinEdit* FOther = nullptr;
 };
 
@@ -277,23 +260,6 @@ TEST_F(SpinEditTest, WheelAndArrowsStopAtBothLimits) {
   Wheel(*e, 120);
   EXPECT_FALSE(formSawWheel);
   EXPECT_EQ(e->Text(), u"-1");
-}
-
-// The bounding box of pixels within an area that differ from a colour.
-TRect InkBounds(TBitmap& bitmap, TColor background, const TRect& area) {
-  TRect found{};
-  bool any = false;
-  for (int y = area.Top; y < area.Bottom; ++y)
-    for (int x = area.Left; x < area.Right; ++x) {
-      if (PixelAt(bitmap, x, y) == background) continue;
-      if (!any) found = Rect(x, y, x + 1, y + 1);
-      any = true;
-      found.Left = std::min(found.Left, x);
-      found.Top = std::min(found.Top, y);
-      found.Right = std::max(found.Right, x + 1);
-      found.Bottom = std::max(found.Bottom, y + 1);
-    }
-  return found;
 }
 
 TEST_F(SpinEditTest, TheTextIsCentredAndNeverUnderTheButton) {

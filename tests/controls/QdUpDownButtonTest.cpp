@@ -9,6 +9,7 @@
 
 #include "QdUnits/controls/QdAlphaUpDownButton.h"
 #include "tests/controls/ControlsTestSupport.h"
+#include "tests/controls/UpDownTestSupport.h"
 #include "tests/platform/ui/GuiTest.h"
 
 namespace {
@@ -33,27 +34,8 @@ class TFocusTarget : public TCustomControl {
   explicit TFocusTarget(TComponent* AOwner) : TCustomControl(AOwner) { SetTabStop(true); }
 };
 
-class UpDownButtonTest : public GuiTest {
+class UpDownButtonTest : public UpDownTest {
  protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    SetCursorPos(0, 0);
-    FOldTimers = SetTimerFactory([this]() -> std::unique_ptr<ITimer> {
-      auto timer = std::make_unique<TManualTimer>();
-      FTimers.push_back(timer.get());
-      return timer;
-    });
-    // The classic look on every machine, unless a test asks for the themed one.
-    FOldStyles = SetUpDownStylesQuery([this] { return FStylesOn; });
-    FForm = NewForm(300, 200);
-  }
-  void TearDown() override {
-    SetTimerFactory(FOldTimers);
-    SetUpDownStylesQuery(FOldStyles);
-    SetCursorPos(0, 0);
-    GuiTest::TearDown();
-  }
-
   // The composite's timers are made up button first.
   template <class T>
   T* NewComposite(TWinControl* parent, int left, int top, ITimer** upTimer = nullptr, ITimer** downTimer = nullptr) {
@@ -75,12 +57,6 @@ class UpDownButtonTest : public GuiTest {
     SetCursorPos(p.X, p.Y);
     SendMouse(c, WM_MOUSEMOVE, x, y);
   }
-
-  std::vector<TManualTimer*> FTimers;
-  TTimerFactory FOldTimers;
-  std::function<bool()> FOldStyles;
-  bool FStylesOn = false;
-  TForm* FForm = nullptr;
 };
 
 struct TClickCounter {
@@ -217,23 +193,6 @@ TEST_F(UpDownButtonTest, AHorizontalCompositeOfWidth21LeavesColumn10Uncovered) {
   EXPECT_EQ(s->Height(), 15);
   EXPECT_EQ(s->UpButton().BoundsRect(), Rect(0, 0, 16, 7));
   EXPECT_EQ(s->DownButton().BoundsRect(), Rect(0, 8, 16, 15));
-}
-
-// The bounding box of the pixels that differ from the background within an area.
-TRect InkBounds(TBitmap& bitmap, TColor background, const TRect& area) {
-  TRect found{};
-  bool any = false;
-  for (int y = area.Top; y < area.Bottom; ++y)
-    for (int x = area.Left; x < area.Right; ++x) {
-      if (PixelAt(bitmap, x, y) == background) continue;
-      if (!any) found = Rect(x, y, x + 1, y + 1);
-      any = true;
-      found.Left = std::min(found.Left, x);
-      found.Top = std::min(found.Top, y);
-      found.Right = std::max(found.Right, x + 1);
-      found.Bottom = std::max(found.Bottom, y + 1);
-    }
-  return found;
 }
 
 TEST_F(UpDownButtonTest, SwitchingToHorizontalTurnsTheArrowBoxAcross) {

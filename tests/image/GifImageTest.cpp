@@ -43,29 +43,6 @@ bool Eventually(const std::function<bool()>& cond) {
   return cond();
 }
 
-// Time moves only when the test says so.
-class TFakeClock : public TAnimationClock {
- public:
-  int64_t NowMs() override { return FNow; }
-  void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, int64_t,
-                 const std::function<bool()>& woken) override {
-    ++FWaits;
-    wake.wait_for(lock, std::chrono::milliseconds(1), woken);
-  }
-  void Advance(int64_t ms) { FNow += ms; }
-  // Returns once the painter has read the present time and gone back to waiting, so
-  // whatever was due by now has been done. The next wait may follow a reading taken
-  // before the call; the one after it cannot.
-  bool Settle() {
-    const int64_t waits = FWaits;
-    return Eventually([&] { return FWaits >= waits + 2; });
-  }
-
- private:
-  std::atomic<int64_t> FNow = 1000;
-  std::atomic<int64_t> FWaits = 0;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -284,7 +261,7 @@ TEST(GIFImageTest, DrawsTheCurrentFrameWithTransparentPixelsLeftAlone) {
 }
 
 TEST(GIFImageTest, CopiesShareTheFramesTakeTheSettingsAndStartAtTheFirstFrame) {
-  auto clock = std::make_shared<TFakeClock>();
+  auto clock = std::make_shared<TTestClock>();
   TGIFImage gif(clock);
   LoadInto(gif, ThreeColours());
   gif.SetAnimationSpeed(250);
@@ -317,7 +294,7 @@ TEST(GIFImageTest, SpeedIsClampedToZeroToOneThousand) {
 }
 
 TEST(GIFImageTest, ThePainterPaintsEachDueFrameIntoTheBoundCanvas) {
-  auto clock = std::make_shared<TFakeClock>();
+  auto clock = std::make_shared<TTestClock>();
   TGIFImage gif(clock);
   LoadInto(gif, ThreeColours());
   int changes = 0;
@@ -330,7 +307,7 @@ TEST(GIFImageTest, ThePainterPaintsEachDueFrameIntoTheBoundCanvas) {
   EXPECT_EQ(CanvasPixel(target.Canvas(), 2, 2), kRed);
 
   clock->Advance(99);
-  ASSERT_TRUE(clock->Settle());
+  ASSERT_TRUE(clock->Settle(Eventually));
   EXPECT_EQ(gif.CurrentFrame(), 0);  // not due yet
   clock->Advance(1);
   EXPECT_TRUE(Eventually([&] { return CanvasPixel(target.Canvas(), 2, 2) == kGreen; }));
@@ -346,7 +323,7 @@ TEST(GIFImageTest, ThePainterPaintsEachDueFrameIntoTheBoundCanvas) {
 }
 
 TEST(GIFImageTest, TheSpeedScalesTheDelaysAndZeroHoldsTheFrame) {
-  auto clock = std::make_shared<TFakeClock>();
+  auto clock = std::make_shared<TTestClock>();
   TGIFImage gif(clock);
   LoadInto(gif, ThreeColours());
   gif.SetAnimate(true);
@@ -358,12 +335,12 @@ TEST(GIFImageTest, TheSpeedScalesTheDelaysAndZeroHoldsTheFrame) {
 
   gif.SetAnimationSpeed(0);
   clock->Advance(100000);
-  ASSERT_TRUE(clock->Settle());
+  ASSERT_TRUE(clock->Settle(Eventually));
   EXPECT_EQ(gif.CurrentFrame(), 1);
 
   gif.SetAnimationSpeed(100);  // resumes: frame 1 shows its full 200 ms from now
   clock->Advance(199);
-  ASSERT_TRUE(clock->Settle());
+  ASSERT_TRUE(clock->Settle(Eventually));
   EXPECT_EQ(gif.CurrentFrame(), 1);
   clock->Advance(1);
   EXPECT_TRUE(Eventually([&] { return gif.CurrentFrame() == 2; }));
@@ -371,7 +348,7 @@ TEST(GIFImageTest, TheSpeedScalesTheDelaysAndZeroHoldsTheFrame) {
 }
 
 TEST(GIFImageTest, AnimateOffStopsThePainterAndKeepsTheFrame) {
-  auto clock = std::make_shared<TFakeClock>();
+  auto clock = std::make_shared<TTestClock>();
   TGIFImage gif(clock);
   LoadInto(gif, ThreeColours());
   gif.SetAnimate(true);
@@ -393,7 +370,7 @@ TEST(GIFImageTest, TransparentAnimationsRepaintOverWhatLayUnderThem) {
   // Frame 0 paints the left pixel red and is disposed to background; frame 1 paints the
   // right pixel blue. At frame 1 the left pixel shows the canvas's yellow again.
   TBytes bytes = EncodeGif(2, 1, kPalette, {SolidFrame(0, 0, 1, 1, 0, 10, 2), SolidFrame(1, 0, 1, 1, 2, 10, 1)});
-  auto clock = std::make_shared<TFakeClock>();
+  auto clock = std::make_shared<TTestClock>();
   TGIFImage gif(clock);
   LoadInto(gif, bytes);
   gif.SetAnimate(true);
@@ -410,7 +387,7 @@ TEST(GIFImageTest, TransparentAnimationsRepaintOverWhatLayUnderThem) {
 }
 
 TEST(GIFImageTest, ADetachedCanvasIsNoLongerPaintedAndMayGo) {
-  auto clock = std::make_shared<TFakeClock>();
+  auto clock = std::make_shared<TTestClock>();
   TGIFImage gif(clock);
   LoadInto(gif, ThreeColours());
   gif.SetAnimate(true);
@@ -429,7 +406,7 @@ TEST(GIFImageTest, ADetachedCanvasIsNoLongerPaintedAndMayGo) {
 }
 
 TEST(GIFImageTest, ThePictureDiesWhileItsPainterWaitsForALockedCanvas) {
-  auto clock = std::make_shared<TFakeClock>();
+  auto clock = std::make_shared<TTestClock>();
   TBitmap target(4, 2, pf24bit);
   auto gif = std::make_unique<TGIFImage>(clock);
   LoadInto(*gif, ThreeColours());
@@ -463,7 +440,7 @@ TEST(GifPainterTest, AnErrorEndsThePainterAndReachesTheApplicationOnTheGuiThread
   auto previous = std::exchange(app.OnException, [&handled](std::exception_ptr error) {
     handled.emplace_back(TApplication::ExceptionMessage(error), GetCurrentThreadId());
   });
-  auto clock = std::make_shared<TFakeClock>();
+  auto clock = std::make_shared<TTestClock>();
   std::atomic<int> steps = 0;
   TGifPainter::TSource source;
   source.Delays = {10, 10};

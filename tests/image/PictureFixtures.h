@@ -1,11 +1,14 @@
 #pragma once
 // Picture files made by the tests with real encoders (giflib, libpng, GDI+ and GDI; the
 // JPEG and JPEG 2000 ones are in CodecFixtures), and small helpers to load and probe them.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/base/AnimationClock.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/base/Stream.h"
@@ -56,5 +59,29 @@ TRgb CanvasPixel(TCanvas& canvas, int x, int y);
 TRgb ToRgb(TColor color);
 // Each channel within tolerance.
 bool Near(const TRgb& a, const TRgb& b, int tolerance);
+
+// An animation clock whose time moves only when the test says so.
+class TTestClock : public TAnimationClock {
+ public:
+  int64_t NowMs() override { return FNow; }
+  void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, int64_t,
+                 const std::function<bool()>& woken) override {
+    ++FWaits;
+    wake.wait_for(lock, std::chrono::milliseconds(1), woken);
+  }
+  void Advance(int64_t ms) { FNow += ms; }
+  // Returns once the painter has read the present time and gone back to waiting, so
+  // whatever was due by now has been done. The next wait may follow a reading taken
+  // before the call; the one after it cannot. waitFor polls a condition until it holds
+  // or its time bound passes, serving what the painter needs meanwhile.
+  bool Settle(const std::function<bool(const std::function<bool()>&)>& waitFor) {
+    const int64_t waits = FWaits;
+    return waitFor([&] { return FWaits >= waits + 2; });
+  }
+
+ private:
+  std::atomic<int64_t> FNow = 1000;
+  std::atomic<int64_t> FWaits = 0;
+};
 
 }  // namespace fixtures

@@ -5,20 +5,13 @@
 
 namespace {
 
-class QdBmpViewTest : public GuiTest {
+class QdBmpViewTest : public BackdropTest {
  protected:
   TQdBmpView* NewView() {
-    FForm = NewForm(200, 150);
-    FBack = NewBack(200, 150);
+    NewBackdrop(200, 150);
     auto* view = new TQdBmpView(FForm);
     view->SetParent(FBack);
     return view;
-  }
-  // The form as it paints now.
-  TColor PixelAt(int x, int y) {
-    TBitmap bitmap(FBack->Width(), FBack->Height());
-    FBack->PaintTo(bitmap.Canvas().Handle(), 0, 0);
-    return bitmap.Canvas().Pixel(x, y);
   }
   TColor ScreenPixelAt(int x, int y) {
     Pump();
@@ -27,19 +20,6 @@ class QdBmpViewTest : public GuiTest {
     ReleaseDC(FForm->Handle(), dc);
     return static_cast<TColor>(c);
   }
-
-  // A white windowed parent over the whole client area: PaintTo of the form itself
-  // would place its frame and caption at the origin.
-  TWinControl* NewBack(int width, int height) {
-    auto* back = new TWinControl(FForm);
-    back->SetBounds(0, 0, width, height);
-    back->SetColor(clWhite);
-    back->SetParent(FForm);
-    return back;
-  }
-
-  TForm* FForm = nullptr;
-  TWinControl* FBack = nullptr;
 };
 
 std::unique_ptr<TBitmap> Solid(int width, int height, TColor color) {

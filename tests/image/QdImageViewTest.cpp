@@ -392,6 +392,25 @@ TEST_F(QdImageViewTest, OpaquePicturesKeepOneFullSizeCopy) {
   EXPECT_EQ(View->FlatBitmap(), flat);
 }
 
+TEST_F(QdImageViewTest, AReductionNoLongerShownIsDrawnIntoAfresh) {
+  Load(EncodeBmp(kW, kH, Quad));
+  View->Render(0, false, 0.5);
+  const TGraphic* first = View->ImageChild().Picture().Graphic();
+  View->Render(180, false, 0.5);  // the same size: never drawn into the one shown
+  EXPECT_NE(View->ImageChild().Picture().Graphic(), first);
+  View->Render(0, false, 0.5);
+  EXPECT_EQ(View->ImageChild().Picture().Graphic(), first);
+  ExpectQuadrants(20, 15, 0, "again at 0.5");
+
+  // A new picture of the same size: its own pixels, none of the previous one's.
+  Load(EncodeBmp(kW, kH, [](int x, int y) { return Quad(kW - 1 - x, kH - 1 - y); }));
+  View->Render(0, false, 0.5);
+  EXPECT_TRUE(Shown(5, 4) == kWhite);
+  EXPECT_TRUE(Shown(15, 4) == kBlue);
+  EXPECT_TRUE(Shown(5, 11) == kGreen);
+  EXPECT_TRUE(Shown(15, 11) == kRed);
+}
+
 TEST_F(QdImageViewTest, AGifAnimatesOnlyUnturned) {
   Load(QuadGif(2));
   auto* gif = dynamic_cast<TGIFImage*>(View->ImageChild().Picture().Graphic());
@@ -411,27 +430,6 @@ TEST_F(QdImageViewTest, AGifAnimatesOnlyUnturned) {
   EXPECT_FALSE(gif->Animate());
 }
 
-// Time moves only when the test says so; Settle returns once the painter has waited
-// twice since, so whatever was due has been done.
-class TTestClock : public TAnimationClock {
- public:
-  int64_t NowMs() override { return FNow; }
-  void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, int64_t,
-                 const std::function<bool()>& woken) override {
-    ++FWaits;
-    wake.wait_for(lock, std::chrono::milliseconds(1), woken);
-  }
-  void Advance(int64_t ms) { FNow += ms; }
-  bool Settle() {
-    const int64_t waits = FWaits;
-    return PumpUntil([&] { return FWaits >= waits + 2; }, 10000);
-  }
-
- private:
-  std::atomic<int64_t> FNow = 1000;
-  std::atomic<int64_t> FWaits = 0;
-};
-
 TEST_F(QdImageViewTest, AGifPlaysAtTheSetSpeed) {
   auto clock = std::make_shared<TTestClock>();
   View->SetAnimationClock(clock);
@@ -443,7 +441,7 @@ TEST_F(QdImageViewTest, AGifPlaysAtTheSetSpeed) {
   ASSERT_NE(gif, nullptr);
   View->Repaint();  // the first painting starts the painter
   clock->Advance(49);
-  ASSERT_TRUE(clock->Settle());
+  ASSERT_TRUE(clock->Settle([](const std::function<bool()>& done) { return PumpUntil(done, 10000); }));
   EXPECT_EQ(gif->CurrentFrame(), 0);
   clock->Advance(1);  // 100 ms at 200 percent
   EXPECT_TRUE(PumpUntil([&] { return gif->CurrentFrame() == 1; }, 10000));

@@ -72,21 +72,12 @@ TColor MostCommonColour(TBitmap& bitmap, const TRect& r) {
       ->first;
 }
 
-// The views of all tests share one form: under Wine without a window manager every
-// top-level window that goes away costs a wait.
-class QdBinaryViewTest : public GuiTest {
+class QdBinaryViewTest : public SharedFormTest {
  protected:
-  static void TearDownTestSuite() {
-    if (!SForm) return;
-    SForm->Free();
-    SForm = nullptr;
-    Pump();
-  }
+  QdBinaryViewTest() : SharedFormTest(Rect(50, 50, 1150, 650), {1000, 500}) {}
 
   void TearDown() override {
-    for (auto it = FViews.rbegin(); it != FViews.rend(); ++it) (*it)->Free();  // closing their files
-    FViews.clear();
-    GuiTest::TearDown();
+    SharedFormTest::TearDown();  // the views go first, closing their files
     for (const String& path : FFiles) DeleteFileW(W(path));
   }
 
@@ -118,16 +109,7 @@ class QdBinaryViewTest : public GuiTest {
   }
 
   TQdBinaryView* NewView(int width = 720, int height = 200) {
-    if (!SForm) {
-      SForm = CreateComponent<TForm>(&Application());
-      SForm->SetBounds(50, 50, 1100, 600);
-      SForm->SetClientSize(1000, 500);
-      SForm->Show();
-      Pump();
-    }
-    auto* view = CreateComponent<TQdBinaryView>(SForm);
-    FViews.push_back(view);
-    view->SetParent(SForm);
+    auto* view = NewOnSharedForm<TQdBinaryView>();
     view->SetBounds(0, 0, width, height);
     Pump();
     return view;
@@ -178,8 +160,6 @@ class QdBinaryViewTest : public GuiTest {
   }
 
  private:
-  static inline TForm* SForm = nullptr;
-  std::vector<TQdBinaryView*> FViews;
   std::vector<String> FFiles;
 };
 

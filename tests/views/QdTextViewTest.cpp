@@ -13,6 +13,7 @@
 #include "platform/graphics/Clipboard.h"
 #include "platform/base/Encoding.h"
 #include "tests/platform/ui/GuiTest.h"
+#include "tests/platform/ui/WindowCapture.h"
 
 static void PrintTo(const TQdCoord& c, std::ostream* os) { *os << "(" << c.X << ", " << c.Y << ")"; }
 static bool operator==(const TQdCoord& a, const TQdCoord& b) { return SameCoord(a, b); }
@@ -53,35 +54,13 @@ int CountNear(TBitmap& bitmap, TColor color, const TRect& area) {
   return count;
 }
 
-// The views of all tests share one form: under Wine every top-level window that goes
-// away costs a wait.
-class QdTextViewTest : public GuiTest {
+class QdTextViewTest : public SharedFormTest {
  protected:
-  static void TearDownTestSuite() {
-    if (!SForm) return;
-    SForm->Free();
-    SForm = nullptr;
-    Pump();
-  }
-
-  void TearDown() override {
-    for (auto it = FViews.rbegin(); it != FViews.rend(); ++it) (*it)->Free();
-    FViews.clear();
-    GuiTest::TearDown();
-  }
+  QdTextViewTest() : SharedFormTest(Rect(40, 40, 1140, 840), {1050, 750}) {}
 
   // A view showing AColumns columns of text (line numbers aside) and ALines lines.
   TQdTextView* NewView(int AColumns = 100, int ALines = 10) {
-    if (!SForm) {
-      SForm = CreateComponent<TForm>(&Application());
-      SForm->SetBounds(40, 40, 1100, 800);
-      SForm->SetClientSize(1050, 750);
-      SForm->Show();
-      Pump();
-    }
-    auto* view = CreateComponent<TQdTextView>(SForm);
-    FViews.push_back(view);
-    view->SetParent(SForm);
+    auto* view = NewOnSharedForm<TQdTextView>();
     view->Font().SetName(u"Courier New");
     view->Font().SetHeight(-13);
     view->Font().SetColor(clBlack);
@@ -154,16 +133,6 @@ class QdTextViewTest : public GuiTest {
     return (GetWindowLongPtrW(view.Handle(), GWL_STYLE) & style) != 0;
   }
 
-  // The whole window, frame and scroll bars included, as it shows on the screen now.
-  static std::unique_ptr<TBitmap> WindowOnScreen(TQdTextView& view) {
-    RECT r;
-    GetWindowRect(view.Handle(), &r);
-    auto bitmap = std::make_unique<TBitmap>(r.right - r.left, r.bottom - r.top);
-    HDC dc = GetWindowDC(view.Handle());
-    BitBlt(bitmap->Canvas().Handle(), 0, 0, bitmap->Width(), bitmap->Height(), dc, 0, 0, SRCCOPY);
-    ReleaseDC(view.Handle(), dc);
-    return bitmap;
-  }
 
   static SCROLLINFO BarInfo(TQdTextView& view, int bar) {
     SCROLLINFO si{};
@@ -172,10 +141,6 @@ class QdTextViewTest : public GuiTest {
     GetScrollInfo(view.Handle(), bar, &si);
     return si;
   }
-
- private:
-  static inline TForm* SForm = nullptr;
-  std::vector<TQdTextView*> FViews;
 };
 
 // ---------------------------------------------------------------------------
@@ -424,22 +389,7 @@ TEST_F(QdTextViewTest, TheScrollBarIsDrawnAfterALoad) {
   TQdTextView* view = NewView(100, 10);
   Load(*view, NumberedLines(50));
   ASSERT_TRUE(HasBar(*view, WS_VSCROLL));
-  const auto loaded = WindowOnScreen(*view);
-  RedrawWindow(view->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
-  const auto redrawn = WindowOnScreen(*view);
-  // The strip right of the client area (the view has no border).
-  const TRect strip = Rect(view->ClientWidth(), 0, redrawn->Width(), view->ClientHeight());
-  ASSERT_GT(strip.Width(), 0);
-  int differing = 0;
-  std::vector<TColor> colours;
-  for (int y = strip.Top; y < strip.Bottom; ++y)
-    for (int x = strip.Left; x < strip.Right; ++x) {
-      const TColor p = redrawn->Canvas().Pixel(x, y);
-      differing += loaded->Canvas().Pixel(x, y) != p;
-      if (std::find(colours.begin(), colours.end(), p) == colours.end()) colours.push_back(p);
-    }
-  EXPECT_GE(colours.size(), 2u);  // arrows and a thumb on a track: the frame was captured
-  EXPECT_EQ(differing, 0);
+  ExpectVertBarOnScreen(*view);
 }
 
 TEST_F(QdTextViewTest, HorizontalScrollingFollowsTheCaret) {

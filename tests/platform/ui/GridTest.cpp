@@ -37,34 +37,13 @@ class TLogGrid : public TCustomGrid {
   void TopLeftChanged() override { ++TopLeftChanges; }
 };
 
-// The grids of all tests share one form: under Wine without a window manager every
-// top-level window that goes away costs a wait.
-class GridTest : public GuiTest {
+class GridTest : public SharedFormTest {
  protected:
-  static void TearDownTestSuite() {
-    if (!SForm) return;
-    SForm->Free();
-    SForm = nullptr;
-    Pump();
-  }
-
-  void TearDown() override {
-    for (auto it = FGrids.rbegin(); it != FGrids.rend(); ++it) (*it)->Free();
-    FGrids.clear();
-    GuiTest::TearDown();
-  }
+  GridTest() : SharedFormTest(Rect(50, 50, 750, 550)) {}
 
   // Columns 30, 40, 50, ... wide, rows 20 high, lines 1 wide, one fixed row and column.
   TLogGrid* NewGrid(int width, int height) {
-    if (!SForm) {
-      SForm = CreateComponent<TForm>(&Application());
-      SForm->SetBounds(50, 50, 700, 500);
-      SForm->Show();
-      Pump();
-    }
-    auto* grid = CreateComponent<TLogGrid>(SForm);
-    FGrids.push_back(grid);
-    grid->SetParent(SForm);
+    auto* grid = NewOnSharedForm<TLogGrid>();
     grid->SetBounds(0, 0, width, height);
     grid->SetColCount(6);
     grid->SetRowCount(50);
@@ -73,10 +52,6 @@ class GridTest : public GuiTest {
     Pump();
     return grid;
   }
-
- private:
-  static inline TForm* SForm = nullptr;
-  std::vector<TLogGrid*> FGrids;
 };
 
 TEST_F(GridTest, CellsLieSideBySideWithTheirLines) {

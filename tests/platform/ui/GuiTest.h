@@ -65,3 +65,47 @@ class GuiTest : public ::testing::Test {
  private:
   std::vector<TForm*> FForms;
 };
+
+// A form with a white windowed backdrop over its client area, for paintings of what it
+// shows: PaintTo of the form itself would place its frame and caption at the origin.
+class BackdropTest : public GuiTest {
+ protected:
+  // A new form of this client size (made the test's FForm) and its backdrop (FBack).
+  void NewBackdrop(int width, int height);
+  // The backdrop as it paints now, at (x, y) of the form's client area.
+  TColor PixelAt(int x, int y);
+
+  TForm* FForm = nullptr;
+  TWinControl* FBack = nullptr;
+};
+
+// Tests of a suite that share one form: under Wine without a window manager every
+// top-level window that goes away costs a wait. The form goes with the suite; the
+// controls a test puts on it go with the test, the newest first.
+class SharedFormTest : public GuiTest {
+ protected:
+  // The form's bounds and, when given, the client size it is then set to.
+  explicit SharedFormTest(TRect AFormBounds, TSize AFormClient = {0, 0})
+      : FFormBounds(AFormBounds), FFormClient(AFormClient) {}
+
+  static void TearDownTestSuite();
+  void TearDown() override;
+
+  // The shared form, made and shown by the suite's first call.
+  TForm& SharedForm();
+  // A control made and parented on the shared form, freed after the test.
+  template <class T>
+  T* NewOnSharedForm() {
+    TForm& form = SharedForm();
+    T* control = CreateComponent<T>(&form);
+    FControls.push_back(control);
+    control->SetParent(&form);
+    return control;
+  }
+
+ private:
+  static inline TForm* SForm = nullptr;
+  TRect FFormBounds;
+  TSize FFormClient;
+  std::vector<TControl*> FControls;
+};

@@ -4,6 +4,8 @@
 
 #include "tests/platform/ui/GuiTest.h"
 
+#include "platform/graphics/Bitmap.h"
+
 namespace {
 
 class GuiEnvironment : public ::testing::Environment {
@@ -85,6 +87,44 @@ void GuiTest::TearDown() {
   FForms.clear();
   Pump();
   EXPECT_TRUE(ReportedErrors().empty()) << (ReportedErrors().empty() ? "" : ToUtf8(ReportedErrors().front()));
+}
+
+void BackdropTest::NewBackdrop(int width, int height) {
+  FForm = NewForm(width, height);
+  FBack = new TWinControl(FForm);
+  FBack->SetBounds(0, 0, width, height);
+  FBack->SetColor(clWhite);
+  FBack->SetParent(FForm);
+}
+
+TColor BackdropTest::PixelAt(int x, int y) {
+  TBitmap bitmap(FBack->Width(), FBack->Height());
+  FBack->PaintTo(bitmap.Canvas().Handle(), 0, 0);
+  return bitmap.Canvas().Pixel(x, y);
+}
+
+void SharedFormTest::TearDownTestSuite() {
+  if (!SForm) return;
+  SForm->Free();
+  SForm = nullptr;
+  Pump();
+}
+
+void SharedFormTest::TearDown() {
+  for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) (*it)->Free();
+  FControls.clear();
+  GuiTest::TearDown();
+}
+
+TForm& SharedFormTest::SharedForm() {
+  if (!SForm) {
+    SForm = CreateComponent<TForm>(&Application());
+    SForm->SetBounds(FFormBounds.Left, FFormBounds.Top, FFormBounds.Width(), FFormBounds.Height());
+    if (FFormClient.cx > 0) SForm->SetClientSize(FFormClient.cx, FFormClient.cy);
+    SForm->Show();
+    Pump();
+  }
+  return *SForm;
 }
 
 TForm* GuiTest::NewForm(int clientWidth, int clientHeight, bool show) {

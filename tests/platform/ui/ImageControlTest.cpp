@@ -19,35 +19,15 @@ std::unique_ptr<TBitmap> Columns(std::initializer_list<TColor> colors, int heigh
   return bitmap;
 }
 
-class ImageControlTest : public GuiTest {
+class ImageControlTest : public BackdropTest {
  protected:
   TImage* NewImage(const TRect& bounds) {
-    FForm = NewForm(200, 100);
-    FBack = NewBack(200, 100);
+    NewBackdrop(200, 100);
     auto* image = new TImage(FForm);
     image->SetBoundsRect(bounds);
     image->SetParent(FBack);
     return image;
   }
-  // The form as painted now, at (x, y) of its client area.
-  TColor PixelAt(int x, int y) {
-    TBitmap bitmap(FBack->Width(), FBack->Height());
-    FBack->PaintTo(bitmap.Canvas().Handle(), 0, 0);
-    return bitmap.Canvas().Pixel(x, y);
-  }
-
-  // A white windowed parent over the whole client area: PaintTo of the form itself
-  // would place its frame and caption at the origin.
-  TWinControl* NewBack(int width, int height) {
-    auto* back = new TWinControl(FForm);
-    back->SetBounds(0, 0, width, height);
-    back->SetColor(clWhite);
-    back->SetParent(FForm);
-    return back;
-  }
-
-  TForm* FForm = nullptr;
-  TWinControl* FBack = nullptr;
 };
 
 }  // namespace

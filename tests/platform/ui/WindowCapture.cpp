@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "tests/platform/ui/GuiTest.h"
 
 std::unique_ptr<TBitmap> CaptureWindow(HWND window) {
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  return WindowOnScreen(window);
+}
+
+std::unique_ptr<TBitmap> WindowOnScreen(HWND window) {
   RECT r;
   GetWindowRect(window, &r);
   auto bitmap = std::make_unique<TBitmap>(r.right - r.left, r.bottom - r.top, pf32bit);
@@ -14,6 +19,24 @@ std::unique_ptr<TBitmap> CaptureWindow(HWND window) {
   BitBlt(bitmap->Canvas().Handle(), 0, 0, r.right - r.left, r.bottom - r.top, dc, 0, 0, SRCCOPY);
   ReleaseDC(window, dc);
   return bitmap;
+}
+
+void ExpectVertBarOnScreen(TWinControl& control) {
+  const auto shown = WindowOnScreen(control.Handle());
+  RedrawWindow(control.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+  const auto redrawn = WindowOnScreen(control.Handle());
+  const TRect strip = Rect(control.ClientWidth(), 0, redrawn->Width(), control.ClientHeight());
+  ASSERT_GT(strip.Width(), 0);
+  int differing = 0;
+  std::vector<TColor> colours;
+  for (int y = strip.Top; y < strip.Bottom; ++y)
+    for (int x = strip.Left; x < strip.Right; ++x) {
+      const TColor p = redrawn->Canvas().Pixel(x, y);
+      differing += shown->Canvas().Pixel(x, y) != p;
+      if (std::find(colours.begin(), colours.end(), p) == colours.end()) colours.push_back(p);
+    }
+  EXPECT_GE(colours.size(), 2u);
+  EXPECT_EQ(differing, 0);
 }
 
 namespace {

@@ -11,6 +11,12 @@
 
 // The window as drawn now (after it has painted whatever was pending).
 std::unique_ptr<TBitmap> CaptureWindow(HWND window);
+// The window as the screen shows it now: nothing is drawn again first.
+std::unique_ptr<TBitmap> WindowOnScreen(HWND window);
+// Expects the vertical bar of a control without a border to show on the screen already:
+// the strip right of its client area holds more than one colour (arrows and a thumb on a
+// track) and stays the same when the frame is drawn again.
+void ExpectVertBarOnScreen(TWinControl& control);
 
 // Sends a key's down (or up) message with its scan code, the extended-key bit and the
 // context bit of Alt, while the keyboard state says the modifiers in Held are down.
