@@ -243,6 +243,12 @@ void TQdSpinEdit::WndProc(TMessage& Message) {
       TCustomEdit::WndProc(Message);
       if (FSpinStyle == qssFlat) PaintFlatFrame();
       return;
+    case WM_PAINT:
+      // The themed system edit paints over its child windows: the button draws again.
+      TCustomEdit::WndProc(Message);
+      if (FButtonVisible && FUpDownButton->HandleAllocated())
+        RedrawWindow(FUpDownButton->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+      return;
   }
   TCustomEdit::WndProc(Message);
 }

@@ -33,6 +33,7 @@ if(KP_WINDOWS)
     tests/controls/QdEditTest.cpp
     tests/controls/QdHotkeyTest.cpp
     tests/controls/QdHistoryEditTest.cpp
+    tests/controls/QdSpinEditManifestTest.cpp
     tests/controls/EditTests.rc
   )
   target_link_libraries(kp_edit_tests PRIVATE kp_win GTest::gtest_main)

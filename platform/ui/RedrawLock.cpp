@@ -14,7 +14,10 @@ bool TRedrawLock::End(TWinControl& AControl) {
   if (FStopped && AControl.HandleAllocated()) {
     SendMessageW(AControl.Handle(), WM_SETREDRAW, TRUE, 0);
     // Turning redrawing on marks the window visible: one hidden meanwhile stays hidden.
-    if (!AControl.Showing()) ShowWindow(AControl.Handle(), SW_HIDE);
+    if (!AControl.Showing())
+      ShowWindow(AControl.Handle(), SW_HIDE);
+    else  // what was drawn meanwhile was lost, scroll bars that came or went included
+      RedrawWindow(AControl.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
   }
   FStopped = false;
   return true;

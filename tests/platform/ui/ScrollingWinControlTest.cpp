@@ -1,8 +1,13 @@
 #include "platform/ui/ScrollingWinControl.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/graphics/Bitmap.h"
 #include "platform/ui/CustomControl.h"
+#include "platform/ui/RedrawLock.h"
 #include "tests/platform/ui/GuiTest.h"
+#include "tests/platform/ui/WindowCapture.h"
 
 namespace {
 
@@ -38,6 +43,10 @@ class ScrollingWinControlTest : public GuiTest {
     box->SetParent(parent);
     return box;
   }
+
+  // The vertical bar shows, and what is on screen there stays the same after the frame is
+  // drawn again.
+  void ExpectTheBarDrawn(TScrollingWinControl* s);
 
   static int BarWidth() { return GetSystemMetrics(SM_CXVSCROLL); }
   static int BarHeight() { return GetSystemMetrics(SM_CYHSCROLL); }
@@ -193,4 +202,28 @@ TEST_F(ScrollingWinControlTest, AnInvisibleBarNeverShowsAndStaysAtZero) {
   EXPECT_EQ(s->VertScrollBar().Position(), 0);
   s->VertScrollBar().SetVisible(true);
   EXPECT_TRUE(s->VertScrollBar().IsScrollBarVisible());
+}
+
+TEST_F(ScrollingWinControlTest, ABarThatComesIsDrawnWithoutAnotherRedraw) {
+  TScrollingWinControl* s = NewScroller();
+  s->VertScrollBar().SetRange(1000);
+  Pump();
+  ExpectTheBarDrawn(s);
+}
+
+// A bar that comes while redrawing is off is drawn when it is on again.
+TEST_F(ScrollingWinControlTest, ABarThatComesUnderARedrawLockIsDrawnAfterIt) {
+  TScrollingWinControl* s = NewScroller();
+  TRedrawLock lock;
+  lock.Begin(*s);
+  s->VertScrollBar().SetRange(1000);
+  lock.End(*s);
+  Pump();
+  ExpectTheBarDrawn(s);
+}
+
+void ScrollingWinControlTest::ExpectTheBarDrawn(TScrollingWinControl* s) {
+  ASSERT_TRUE(s->VertScrollBar().IsScrollBarVisible());
+  Pump();
+  ExpectVertBarOnScreen(*s);
 }
