@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/ui/Application.h"
+#include "tests/controls/DemoForm.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/graphics/PngImage.h"
@@ -83,14 +84,8 @@ TQdPanel* AddPanel(TWinControl* parent, TAlign align, int size, const String& ca
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
     TApplication& app = Application();
-    app.SetTitle(u"KolaPeek2 controls");
-    TForm* form = app.CreateForm<TForm>();
-    form->SetCaption(u"KolaPeek2 controls");
-    form->SetColor(clBtnFace);
-    form->SetBounds(40, 40, 600, 400);
+    TForm* form = NewDemoForm(u"KolaPeek2 controls", clBtnFace, Rect(40, 40, 640, 440));
     form->SetClientSize(560, 340);
-    form->Font().SetName(u"ＭＳ Ｐゴシック");
-    form->Font().SetHeight(-12);
 
     auto* hints = CreateComponent<TQdHintWindowSetter>(form);
     hints->AdjustDefaultColors();

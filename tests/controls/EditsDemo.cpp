@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/ui/Application.h"
+#include "tests/controls/DemoForm.h"
 #include "platform/ui/Forms.h"
 #include "QdUnits/controls/QdEdit.h"
 #include "QdUnits/controls/QdGrid.h"
@@ -67,13 +68,7 @@ String CellText(int col, int64_t row) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
     TApplication& app = Application();
-    app.SetTitle(u"編集部品");
-    TForm* form = app.CreateForm<TForm>();
-    form->SetCaption(u"編集部品");
-    form->SetColor(clBtnFace);
-    form->SetBounds(20, 20, 760, 560);
-    form->Font().SetName(u"ＭＳ Ｐゴシック");
-    form->Font().SetHeight(-12);
+    TForm* form = NewDemoForm(u"編集部品", clBtnFace, Rect(20, 20, 780, 580));
 
     auto* spin = Add<TQdSpinEdit>(form, 16, 16, 110, 23);
     spin->SetValueKind(vkFloat);

@@ -8,6 +8,7 @@
 
 #include "platform/graphics/PngImage.h"
 #include "platform/ui/Application.h"
+#include "tests/controls/DemoForm.h"
 #include "platform/ui/DragControl.h"
 #include "platform/ui/Forms.h"
 #include "QdUnits/controls/QdTabSet.h"
@@ -57,14 +58,8 @@ TDemoTabSet* AddStrip(TForm* form, TTabPosition position, int tabs) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
     TApplication& app = Application();
-    app.SetTitle(u"KolaPeek2 tab strips");
-    TForm* form = app.CreateForm<TForm>();
-    form->SetCaption(u"KolaPeek2 tab strips");
-    form->SetColor(clWhite);
-    form->SetBounds(40, 40, 760, 520);
+    TForm* form = NewDemoForm(u"KolaPeek2 tab strips", clWhite, Rect(40, 40, 800, 560));
     form->SetClientSize(720, 480);
-    form->Font().SetName(u"ＭＳ Ｐゴシック");
-    form->Font().SetHeight(-12);
 
     TDemoTabSet* top = AddStrip(form, tpTop, 14);
     top->SetTabSteps(1);
