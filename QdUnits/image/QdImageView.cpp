@@ -479,7 +479,11 @@ void TQdImageView::LoadFromStream(TStream& AStream) {
 void TQdImageView::LoadPicture(TStream& AStream) {
   std::unique_ptr<TGraphic> picture = PictureRegistry().CreateByFormat(static_cast<ImageFormatCode>(FImageFormat));
   AStream.SetPosition(0);
-  picture->LoadFromStream(AStream);
+  // The view shows and copies pixels, never saves the file: no kept copy of its bytes.
+  if (auto* raster = dynamic_cast<TRasterImage*>(picture.get()))
+    raster->LoadForShowing(AStream);
+  else
+    picture->LoadFromStream(AStream);
   FPicture = std::move(picture);
   Flatten();
 }

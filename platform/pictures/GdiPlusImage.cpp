@@ -59,10 +59,8 @@ bool AnyTranslucent(const TBitmap& bitmap) {
   return false;
 }
 
-}  // namespace
-
-void TSynPicture::Decode(std::span<const uint8_t> bytes, TBitmap& bitmap) {
-  FHasAlpha = false;
+// GDI+'s 32-bit pixels; what GDI+ held is released on return.
+void DecodeArgb(std::span<const uint8_t> bytes, TBitmap& bitmap) {
   CheckDeclaredSize(bytes);
   TGdiPlus gdiplus;
   std::unique_ptr<IStream, TComDeleter> stream(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
@@ -89,6 +87,23 @@ void TSynPicture::Decode(std::span<const uint8_t> bytes, TBitmap& bitmap) {
                          &data) != Ok)
     throw Invalid();
   GdipBitmapUnlockBits(image.get(), &data);
+}
+
+}  // namespace
+
+void TSynPicture::Decode(std::span<const uint8_t> bytes, TBitmap& bitmap) {
+  FHasAlpha = false;
+  DecodeArgb(bytes, bitmap);
+  KeepAlphaIfUsed(bitmap);
+}
+
+void TSynPicture::DecodeStream(TStream& stream, TBitmap& bitmap) {
+  FHasAlpha = false;
+  DecodeArgb(ReadPictureBytes(stream), bitmap);
+  KeepAlphaIfUsed(bitmap);
+}
+
+void TSynPicture::KeepAlphaIfUsed(TBitmap& bitmap) {
   FHasAlpha = AnyTranslucent(bitmap);
   if (!FHasAlpha) bitmap.SetPixelFormat(pf24bit);
 }

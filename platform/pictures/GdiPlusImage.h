@@ -19,9 +19,13 @@ class TSynPicture : public TRasterImage {
   // bitmap bound (checked before GDI+ allocates anything); raises EInvalidGraphic for
   // other or undecodable data.
   void Decode(std::span<const uint8_t> bytes, TBitmap& bitmap) override;
+  // The same; the file's bytes are gone before an opaque picture's 24-bit copy is made.
+  void DecodeStream(TStream& stream, TBitmap& bitmap) override;
 
  private:
   void NoteAlpha();
+  // An opaque picture drops its alpha channel.
+  void KeepAlphaIfUsed(TBitmap& bitmap);
 
   bool FHasAlpha = false;
 };

@@ -81,7 +81,9 @@ uint8_t PngBitCount(uint8_t AColorType, uint8_t ABitDepth) {
 // that later searches reuse; same result as reading the words one by one.
 class TWordScanner {
  public:
-  explicit TWordScanner(TStream& AStream) : FStream(AStream), FSize(AStream.Size()), FBlock(kBlockSize) {}
+  // Words wholly before AEnd only.
+  TWordScanner(TStream& AStream, int64_t AEnd)
+      : FStream(AStream), FSize(std::min(AStream.Size(), AEnd)), FBlock(kBlockSize) {}
 
   // Position of the first word AHi ALo at AStart + 2k, or -1.
   int64_t Find(int64_t AStart, uint8_t AHi, uint8_t ALo) {
@@ -89,7 +91,8 @@ class TWordScanner {
       if (pos < FBlockPos || pos + 2 > FBlockPos + FCount) {
         FStream.SetPosition(pos);
         FBlockPos = pos;
-        FCount = std::max(FStream.Read(FBlock.data(), kBlockSize), 0);
+        const int32_t got = std::max(FStream.Read(FBlock.data(), kBlockSize), 0);
+        FCount = static_cast<int32_t>(std::min<int64_t>(got, FSize - pos));
         if (FCount < 2) break;
       }
       int64_t i = pos - FBlockPos;
@@ -261,7 +264,36 @@ void ReadGifInfo(TStream& AStream, TImageInfo& AInfo) {
 void ReadJpegInfo(TStream& AStream, TImageInfo& AInfo) {
   StartInfo(AInfo, ifJpeg);
 
-  TWordScanner words(AStream);
+  // Frame header, walking the segments by their lengths up to the first scan. Every
+  // frame type the decoder reads: baseline, extended sequential, progressive, and the
+  // arithmetic-coded sequential and progressive ones.
+  const int64_t size = AStream.Size();
+  int64_t headersEnd = size;
+  bool frameSeen = false;
+  for (int64_t pos = 2; pos < size;) {
+    const auto marker = ReadBlockAt<4>(AStream, pos);
+    if (marker[0] == 0xFF && marker[1] == 0xDA) {
+      headersEnd = pos;
+      break;
+    }
+    if (!frameSeen && marker[0] == 0xFF &&
+        (marker[1] == 0xC0 || marker[1] == 0xC1 || marker[1] == 0xC2 || marker[1] == 0xC9 || marker[1] == 0xCA)) {
+      const auto frame = ReadBlockAt<8>(AStream, pos + 2);
+      AInfo.Height = Be16(frame.data() + 3);
+      AInfo.Width = Be16(frame.data() + 5);
+      const uint8_t components = frame[7];
+      AInfo.BitCount = components == 1 ? 8 : (components == 3 || components == 4) ? 24 : 0;
+      frameSeen = true;
+    }
+    if (marker[0] == 0xFF && marker[1] == 0xFF)
+      pos += 4;
+    else
+      pos += 2 + Be16(marker.data() + 2);
+  }
+
+  // The markers before the first scan are the headers; the coded data after it is not
+  // read for them (a whole file's worth).
+  TWordScanner words(AStream, headersEnd);
 
   // JFIF density.
   if (const int64_t app0 = words.Find(0, 0xFF, 0xE0); app0 >= 0) {
@@ -285,26 +317,6 @@ void ReadJpegInfo(TStream& AStream, TImageInfo& AInfo) {
       break;
     }
     from = base;
-  }
-
-  // Frame header. Every frame type the decoder reads: baseline, extended sequential,
-  // progressive, and the arithmetic-coded sequential and progressive ones.
-  const int64_t size = AStream.Size();
-  for (int64_t pos = 2; pos < size;) {
-    const auto marker = ReadBlockAt<4>(AStream, pos);
-    if (marker[0] == 0xFF && (marker[1] == 0xC0 || marker[1] == 0xC1 || marker[1] == 0xC2 ||
-                              marker[1] == 0xC9 || marker[1] == 0xCA)) {
-      const auto frame = ReadBlockAt<8>(AStream, pos + 2);
-      AInfo.Height = Be16(frame.data() + 3);
-      AInfo.Width = Be16(frame.data() + 5);
-      const uint8_t components = frame[7];
-      AInfo.BitCount = components == 1 ? 8 : (components == 3 || components == 4) ? 24 : 0;
-      break;
-    }
-    if (marker[0] == 0xFF && marker[1] == 0xFF)
-      pos += 4;
-    else
-      pos += 2 + Be16(marker.data() + 2);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "platform/base/Stream.h"
 #include "platform/base/String.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -84,13 +85,82 @@ struct TRowSink {
   std::function<TJpegRows(int width, int height)> Begin;
 };
 
-TRowsResult DecodeRows(TJpegDecompressor& d, std::span<const uint8_t> bytes, int64_t maxPixels, const TRowSink& sink) {
+// A source that reads the stream in blocks, so the file need not be in memory whole.
+struct TStreamSource {
+  jpeg_source_mgr Manager;  // first: libjpeg's pointer to it is one to this
+  TStream* Stream;
+  JOCTET* Block;
+};
+constexpr int32_t kStreamBlock = 65536;
+
+boolean FillFromStream(j_decompress_ptr cinfo) {
+  auto* source = reinterpret_cast<TStreamSource*>(cinfo->src);
+  int32_t got = -1;
+  try {
+    got = source->Stream->Read(source->Block, kStreamBlock);
+  } catch (...) {
+    got = -1;
+  }
+  // Only plain data lives here when the error handler jumps out.
+  if (got < 0) ERREXIT(cinfo, JERR_FILE_READ);
+  if (got == 0) {
+    // As libjpeg's own sources: a warning (an error here) and an end marker.
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    source->Block[0] = 0xFF;
+    source->Block[1] = JPEG_EOI;
+    got = 2;
+  }
+  source->Manager.next_input_byte = source->Block;
+  source->Manager.bytes_in_buffer = static_cast<size_t>(got);
+  return TRUE;
+}
+
+void SkipInStream(j_decompress_ptr cinfo, long count) {
+  jpeg_source_mgr* source = cinfo->src;
+  if (count <= 0) return;
+  while (static_cast<size_t>(count) > source->bytes_in_buffer) {
+    count -= static_cast<long>(source->bytes_in_buffer);
+    FillFromStream(cinfo);
+  }
+  source->next_input_byte += count;
+  source->bytes_in_buffer -= static_cast<size_t>(count);
+}
+
+void NoSourceWork(j_decompress_ptr) {}
+
+// Where the file comes from: the bytes in memory, or a stream read from where it stands.
+struct TJpegInput {
+  std::span<const uint8_t> Bytes;
+  TStream* Stream = nullptr;
+};
+
+void SetSource(j_decompress_ptr info, const TJpegInput& input) {
+  if (!input.Stream) {
+    jpeg_mem_src(info, input.Bytes.data(), static_cast<unsigned long>(input.Bytes.size()));
+    return;
+  }
+  auto* source = static_cast<TStreamSource*>((*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info),
+                                                                        JPOOL_PERMANENT, sizeof(TStreamSource)));
+  source->Block = static_cast<JOCTET*>(
+      (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, kStreamBlock));
+  source->Stream = input.Stream;
+  source->Manager.init_source = NoSourceWork;
+  source->Manager.fill_input_buffer = FillFromStream;
+  source->Manager.skip_input_data = SkipInStream;
+  source->Manager.resync_to_restart = jpeg_resync_to_restart;
+  source->Manager.term_source = NoSourceWork;
+  source->Manager.next_input_byte = nullptr;
+  source->Manager.bytes_in_buffer = 0;
+  info->src = &source->Manager;
+}
+
+TRowsResult DecodeRows(TJpegDecompressor& d, const TJpegInput& input, int64_t maxPixels, const TRowSink& sink) {
   j_decompress_ptr info = &d.Info;
   if (__builtin_setjmp(d.Error.Jump)) return TRowsResult::Failed;
   jpeg_create_decompress(info);
   // The coefficients of a progressive file, two bytes each, stay within this.
   info->mem->max_memory_to_use = static_cast<long>(maxPixels * 2);
-  jpeg_mem_src(info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  SetSource(info, input);
   jpeg_read_header(info, TRUE);
   if (info->image_width == 0 || info->image_height == 0) return TRowsResult::Failed;
   if (int64_t{info->image_width} * info->image_height > maxPixels) return TRowsResult::TooLarge;
@@ -117,10 +187,10 @@ TRowsResult DecodeRows(TJpegDecompressor& d, std::span<const uint8_t> bytes, int
   return TRowsResult::Done;
 }
 
-void Decode(std::span<const uint8_t> bytes, int64_t maxPixels, const TRowSink& sink) {
-  if (bytes.empty()) throw EInvalidGraphic(kSInvalidImage);
+void Decode(const TJpegInput& input, int64_t maxPixels, const TRowSink& sink) {
+  if (!input.Stream && input.Bytes.empty()) throw EInvalidGraphic(kSInvalidImage);
   TJpegDecompressor decompressor;
-  switch (DecodeRows(decompressor, bytes, maxPixels, sink)) {
+  switch (DecodeRows(decompressor, input, maxPixels, sink)) {
     case TRowsResult::Done:
       return;
     case TRowsResult::TooLarge:
@@ -136,7 +206,7 @@ void Decode(std::span<const uint8_t> bytes, int64_t maxPixels, const TRowSink& s
 
 TPixelBuffer DecodeJpeg(std::span<const uint8_t> bytes, int64_t maxPixels) {
   TPixelBuffer pixels;
-  Decode(bytes, maxPixels, TRowSink{4, [&pixels](int width, int height) {
+  Decode(TJpegInput{bytes}, maxPixels, TRowSink{4, [&pixels](int width, int height) {
                                       pixels.SetSize(width, height);
                                       return TJpegRows{pixels.ScanLine(0), ptrdiff_t(width) * 4};
                                     }});
@@ -145,5 +215,10 @@ TPixelBuffer DecodeJpeg(std::span<const uint8_t> bytes, int64_t maxPixels) {
 
 void DecodeJpegBgr(std::span<const uint8_t> bytes, const std::function<TJpegRows(int width, int height)>& begin,
                    int64_t maxPixels) {
-  Decode(bytes, maxPixels, TRowSink{3, begin});
+  Decode(TJpegInput{bytes}, maxPixels, TRowSink{3, begin});
+}
+
+void DecodeJpegBgr(TStream& stream, const std::function<TJpegRows(int width, int height)>& begin,
+                   int64_t maxPixels) {
+  Decode(TJpegInput{{}, &stream}, maxPixels, TRowSink{3, begin});
 }

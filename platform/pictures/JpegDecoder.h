@@ -8,6 +8,8 @@
 
 #include "platform/graphics/PixelBuffer.h"
 
+class TStream;
+
 // Raises EInvalidGraphic with libjpeg's message for damaged or truncated data, and
 // EOutOfResources when the header gives more than maxPixels pixels (checked before the
 // decoder allocates for them). Alpha is 255.
@@ -21,4 +23,8 @@ struct TJpegRows {
 // As DecodeJpeg, straight into rows of 3 bytes a pixel (blue, green, red) that begin
 // makes once the header gave the size (a 24-bit bitmap's own rows, say); the same errors.
 void DecodeJpegBgr(std::span<const uint8_t> bytes, const std::function<TJpegRows(int width, int height)>& begin,
+                   int64_t maxPixels = kMaxBitmapPixels);
+// As above, reading the stream from where it stands in blocks; a read that fails is
+// a damaged file.
+void DecodeJpegBgr(TStream& stream, const std::function<TJpegRows(int width, int height)>& begin,
                    int64_t maxPixels = kMaxBitmapPixels);

@@ -6,4 +6,5 @@ class TJPEGImage : public TRasterImage {
  protected:
   // Raises EInvalidGraphic with libjpeg's message for damaged or truncated data.
   void Decode(std::span<const uint8_t> bytes, TBitmap& bitmap) override;
+  void DecodeStream(TStream& stream, TBitmap& bitmap) override;
 };

@@ -48,6 +48,20 @@ void TRasterImage::LoadFromStream(TStream& stream) {
   Changed();
 }
 
+void TRasterImage::LoadForShowing(TStream& stream) {
+  FBytes.clear();
+  FBitmap.SetSize(0, 0);
+  try {
+    DecodeStream(stream, FBitmap);
+  } catch (...) {
+    FBitmap.SetSize(0, 0);
+    throw;
+  }
+  Changed();
+}
+
+void TRasterImage::DecodeStream(TStream& stream, TBitmap& bitmap) { Decode(ReadPictureBytes(stream), bitmap); }
+
 void TRasterImage::SaveToStream(TStream& stream) const {
   if (!FBytes.empty()) stream.WriteBuffer(FBytes.data(), static_cast<int32_t>(FBytes.size()));
 }

@@ -26,6 +26,10 @@ class TRasterImage : public TGraphic {
   // Decodes the rest of the stream. On failure the picture is empty and the decoder's
   // exception passes on.
   void LoadFromStream(TStream& stream) override;
+  // As LoadFromStream, but for a picture that is only shown: the file's bytes are not
+  // kept (nor, where the decoder reads the stream itself, read whole), and saving
+  // writes nothing.
+  void LoadForShowing(TStream& stream);
   void SaveToStream(TStream& stream) const override;
   void SaveToClipboardFormat(UINT& format, HANDLE& data, HPALETTE& palette) const override;
 
@@ -34,6 +38,8 @@ class TRasterImage : public TGraphic {
  protected:
   // Fills bitmap with the whole picture; raises on data it cannot decode.
   virtual void Decode(std::span<const uint8_t> bytes, TBitmap& bitmap) = 0;
+  // The same from the rest of the stream; by default through its bytes read whole.
+  virtual void DecodeStream(TStream& stream, TBitmap& bitmap);
   // Takes pixels that came from elsewhere, with the bytes that saving writes.
   void SetPicture(std::vector<uint8_t> bytes, const TBitmap& pixels);
   TBitmap& MutableBitmap() { return FBitmap; }

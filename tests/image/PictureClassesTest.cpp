@@ -16,6 +16,7 @@
 #include "platform/pictures/Metafile.h"
 #include "platform/pictures/Picture.h"
 #include "platform/pictures/PictureRegistry.h"
+#include "platform/pictures/RasterImage.h"
 #include "tests/image/PictureFixtures.h"
 
 using namespace fixtures;
@@ -270,6 +271,33 @@ TEST(PictureClassesTest, CopiesKeepTheClassAndThePixels) {
     copy.Graphic()->SaveToStream(saved);
     EXPECT_EQ(DetectImageFormat(saved), c.Format);
   }
+}
+
+TEST(PictureClassesTest, PicturesOnlyShownKeepThePixelsButNoFile) {
+  int checked = 0;
+  for (const TFormatCase& c : RasterCases()) {
+    auto picture = PictureRegistry().CreateByFormat(c.Format);
+    auto* raster = dynamic_cast<TRasterImage*>(picture.get());
+    if (!raster) continue;  // bitmaps and GIFs are their own pixels
+    SCOPED_TRACE(c.Name);
+    const TBytes file = c.Make();
+    auto stream = StreamOf(file);
+    raster->LoadForShowing(*stream);
+    EXPECT_EQ(raster->Width(), kW);
+    auto drawn = Drawn(*raster);
+    for (const TProbe& probe : kQuadrantProbes)
+      EXPECT_TRUE(Near(PixelOf(*drawn, probe.X, probe.Y), probe.Colour, c.Tolerance)) << probe.X << "," << probe.Y;
+    TMemoryStream saved;
+    raster->SaveToStream(saved);
+    EXPECT_EQ(saved.Size(), 0);
+
+    // A damaged file: the error, and the pixels shown before are gone.
+    auto half = StreamOf(TBytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() / 2)));
+    EXPECT_THROW(raster->LoadForShowing(*half), EInvalidGraphic);
+    EXPECT_TRUE(raster->Empty());
+    ++checked;
+  }
+  EXPECT_EQ(checked, 7);  // the JPEG, JPEG 2000, PNG and TIFF cases
 }
 
 TEST(PictureClassesTest, HolderBitmapAndChangeEvents) {

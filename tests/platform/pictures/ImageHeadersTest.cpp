@@ -429,6 +429,33 @@ TEST(ReadJpegInfo, MarkerAtOddOffsetIsNotScanned) {
   EXPECT_EQ(ReadWith(ReadJpegInfo, w.Bytes).Resolution, 0);
 }
 
+TEST(ReadJpegInfo, HeadersEndAtTheFirstScan) {
+  struct TCase {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    int32_t Expected;
+  };
+  auto after = [](std::vector<uint8_t> bytes, const std::vector<uint8_t>& tail) {
+    if (bytes.size() % 2) bytes.push_back(0);  // where the word scan would find it
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
+  };
+  // A scan's marker inside another segment (a thumbnail, say) ends nothing.
+  TByteWriter thumbnail;
+  thumbnail.Str("http:/"sv).U8(0xFF).U8(0xDA).U8(0x00).U8(0x08).Fill(8, 'x');
+  const std::vector<TCase> cases = {
+      {"JFIF after the scan", after(Jpeg({Frame(0xC0, 1, 1, 1)}), Jfif(1, 300)), 0},
+      {"Exif after the scan", after(Jpeg({Jfif(1, 5), Frame(0xC0, 1, 1, 1)}), ExifResolution(false, 2, 72, 1)), 5},
+      {"scan marker inside a segment", Jpeg({Segment(0xE1, thumbnail.Bytes), Jfif(1, 300), Frame(0xC0, 1, 1, 1)}),
+       300},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadWith(ReadJpegInfo, c.Bytes).Resolution, c.Expected) << c.Name;
+  // A frame header after the scan is no header either.
+  TByteWriter late;
+  late.U8(0xFF).U8(0xD8).Raw(Segment(0xDA, {1, 1, 0, 0, 0x3F, 0})).Raw(Frame(0xC0, 480, 640, 3));
+  EXPECT_EQ(ReadWith(ReadJpegInfo, late.Bytes).Width, 0);
+}
+
 TEST(ReadJpegInfo, TruncatedFilesGiveZeros) {
   const auto full = Jpeg({Jfif(1, 300), Frame(0xC0, 480, 640, 3)});
   for (size_t n = 0; n < full.size(); ++n) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "platform/base/Stream.h"
 #include "platform/pictures/JpegDecoder.h"
 #include "tests/platform/pictures/CodecFixtures.h"
 
@@ -63,6 +66,101 @@ TEST(JpegDecoder, SizesBeyondTheBoundAreRefusedBeforeDecoding) {
       break;
     }
   EXPECT_THROW(DecodeJpeg(huge), EOutOfResources);
+}
+
+// A file read at most Chunk bytes at a time; a read reaching FailAt raises, as one
+// from a vanished drive does.
+class TChunkStream : public TStream {
+ public:
+  TChunkStream(TBytes bytes, int32_t chunk, int64_t failAt = -1)
+      : FBytes(std::move(bytes)), FChunk(chunk), FFailAt(failAt) {}
+  int32_t Read(void* buffer, int32_t count) override {
+    if (FFailAt >= 0 && FPos + count > FFailAt) throw EReadError(u"read failed");
+    const int64_t n = std::clamp<int64_t>(std::min<int64_t>(count, FChunk), 0, Size() - FPos);
+    if (n > 0) std::memcpy(buffer, FBytes.data() + FPos, size_t(n));
+    FPos += n;
+    ++Reads;
+    return int32_t(n);
+  }
+  int32_t Write(const void*, int32_t) override { return 0; }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    const int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? FPos : Size();
+    FPos = std::clamp<int64_t>(base + offset, 0, Size());
+    return FPos;
+  }
+  int64_t GetSize() override { return int64_t(FBytes.size()); }
+  void SetSize(int64_t) override {}
+  int Reads = 0;
+
+ private:
+  TBytes FBytes;
+  int32_t FChunk;
+  int64_t FFailAt;
+  int64_t FPos = 0;
+};
+
+// Rows of 3 bytes a pixel, as the picture class asks for them.
+template <typename TInput>
+std::vector<uint8_t> BgrOf(TInput&& input) {
+  std::vector<uint8_t> rows;
+  DecodeJpegBgr(input, [&rows](int width, int height) {
+    rows.assign(size_t(width) * 3 * height, 0);
+    return TJpegRows{rows.data(), ptrdiff_t(width) * 3};
+  });
+  return rows;
+}
+
+// Noise, so the file is several of the stream source's blocks long.
+TBytes LargeJpeg(TJpegKind kind) {
+  return EncodeJpeg(
+      400, 300, [](int x, int y) { return TRgb{uint8_t(x * 31 ^ y * 17), uint8_t(x * y), uint8_t(x ^ y * 7)}; },
+      kind);
+}
+
+TEST(JpegDecoder, StreamGivesTheSamePixelsAsTheBytes) {
+  for (TJpegKind kind : {TJpegKind::Colour, TJpegKind::Progressive, TJpegKind::Cmyk, TJpegKind::Grey}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const TBytes file = LargeJpeg(kind);
+    ASSERT_GT(file.size(), 2u * 65536);
+    const std::vector<uint8_t> expected = BgrOf(std::span<const uint8_t>(file));
+    // From where the stream stands, in short reads and in reads as long as asked.
+    TBytes prefixed = {'x', 'y', 'z'};
+    prefixed.insert(prefixed.end(), file.begin(), file.end());
+    for (int32_t chunk : {7, 1000, 1 << 30}) {
+      SCOPED_TRACE(chunk);
+      TChunkStream stream(prefixed, chunk);
+      stream.SetPosition(3);
+      EXPECT_EQ(BgrOf(stream), expected);
+      if (chunk == 1 << 30) {
+        EXPECT_GE(stream.Reads, 3);  // in blocks, not whole
+      }
+    }
+  }
+}
+
+TEST(JpegDecoder, StreamErrorsRaiseInvalidGraphic) {
+  const TBytes good = LargeJpeg(TJpegKind::Colour);
+  const std::vector<TBytes> bad = {
+      {},
+      {0xFF, 0xD8},
+      TBytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)),  // ends early
+      TBytes(good.begin(), good.end() - 2),                                                 // no end marker
+      {'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'},
+  };
+  for (size_t i = 0; i < bad.size(); ++i) {
+    TChunkStream stream(bad[i], 1000);
+    EXPECT_THROW(BgrOf(stream), EInvalidGraphic) << i;
+  }
+  // A read that fails in the header, in the first rows, and near the end.
+  for (int64_t failAt : {int64_t{10}, int64_t(good.size() / 3), int64_t(good.size() - 100)}) {
+    TChunkStream stream(good, 4096, failAt);
+    EXPECT_THROW(BgrOf(stream), EInvalidGraphic) << failAt;
+  }
+}
+
+TEST(JpegDecoder, StreamSizesBeyondTheBoundAreRefusedBeforeDecoding) {
+  TChunkStream stream(EncodeJpeg(kW, kH, Q), 1000);
+  EXPECT_THROW(DecodeJpegBgr(stream, [](int, int) { return TJpegRows{}; }, kW * kH - 1), EOutOfResources);
 }
 
 }  // namespace
