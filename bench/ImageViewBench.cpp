@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
   double memory = 0, time = 0;
   if (only.empty() || only == "png") memory = PngRun();
   if (only.empty() || only == "jpeg") time = JpegRun();
-  if (only.empty() || only == "png") std::printf("memory ratio %.2f (goal <= 1.00)\n", memory);
+  if (only.empty() || only == "png") std::printf("memory ratio %.3f (goal <= 1.000)\n", memory);
   if (only.empty() || only == "jpeg") std::printf("time ratio %.2f (goal <= 1.10)\n", time);
   return 0;
 }
