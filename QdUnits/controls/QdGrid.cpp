@@ -85,11 +85,7 @@ TQdGrid::~TQdGrid() = default;
 
 void TQdGrid::BeginUpdate() { FRedrawLock.Begin(*this); }
 
-void TQdGrid::EndUpdate() {
-  // The frame too: the bars may have changed while redrawing was off.
-  if (FRedrawLock.End(*this) && HandleAllocated())
-    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
-}
+void TQdGrid::EndUpdate() { FRedrawLock.End(*this); }
 
 void TQdGrid::CreateParams(TCreateParams& Params) {
   TCustomGrid::CreateParams(Params);

@@ -400,9 +400,7 @@ void TQdImageView::SetGifSpeed(int AValue) {
 
 void TQdImageView::BeginUpdate() { FRedrawLock.Begin(*this); }
 
-void TQdImageView::EndUpdate() {
-  if (FRedrawLock.End(*this) && HandleAllocated()) Invalidate();
-}
+void TQdImageView::EndUpdate() { FRedrawLock.End(*this); }
 
 void TQdImageView::Clear() {
   TUpdateScope<TQdImageView> update(*this);

@@ -176,10 +176,7 @@ void TQdBinaryView::Clear() {
 
 void TQdBinaryView::BeginUpdate() { FRedrawLock.Begin(*this); }
 
-void TQdBinaryView::EndUpdate() {
-  if (FRedrawLock.End(*this) && HandleAllocated())
-    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
-}
+void TQdBinaryView::EndUpdate() { FRedrawLock.End(*this); }
 
 void TQdBinaryView::SetCharacterSet(TQdCharacterSet AValue) {
   if (AValue == FCharacterSet) return;

@@ -234,11 +234,7 @@ void TQdTextView::Clear() {
 
 void TQdTextView::BeginUpdate() { FRedrawLock.Begin(*this); }
 
-void TQdTextView::EndUpdate() {
-  // The frame too: scroll bars shown or changed while redrawing was off are drawn only now.
-  if (FRedrawLock.End(*this) && HandleAllocated())
-    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
-}
+void TQdTextView::EndUpdate() { FRedrawLock.End(*this); }
 
 // ---------------------------------------------------------------------------
 // Layout, measures and scroll bars

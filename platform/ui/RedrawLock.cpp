@@ -8,17 +8,19 @@ void TRedrawLock::Begin(TWinControl& AControl) {
   FStopped = true;
 }
 
-bool TRedrawLock::End(TWinControl& AControl) {
+void TRedrawLock::End(TWinControl& AControl) {
   if (FCount > 0) --FCount;
-  if (FCount > 0) return false;
-  if (FStopped && AControl.HandleAllocated()) {
+  if (FCount > 0) return;
+  const bool stopped = FStopped;
+  FStopped = false;
+  if (!AControl.HandleAllocated()) return;
+  if (stopped) {
     SendMessageW(AControl.Handle(), WM_SETREDRAW, TRUE, 0);
     // Turning redrawing on marks the window visible: one hidden meanwhile stays hidden.
-    if (!AControl.Showing())
+    if (!AControl.Showing()) {
       ShowWindow(AControl.Handle(), SW_HIDE);
-    else  // what was drawn meanwhile was lost, scroll bars that came or went included
-      RedrawWindow(AControl.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+      return;
+    }
   }
-  FStopped = false;
-  return true;
+  RedrawWindow(AControl.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
 }

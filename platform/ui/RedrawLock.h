@@ -7,9 +7,10 @@ class TRedrawLock {
   // The first call stops the redrawing of a visible window; a hidden one is left alone,
   // since switching redrawing on again would show it.
   void Begin(TWinControl& AControl);
-  // Counts down unless already at 0; true when the count is 0 afterwards (redrawing is
-  // then on again and the caller repaints).
-  bool End(TWinControl& AControl);
+  // Counts down unless already at 0; when the count is 0 afterwards, redrawing is on again
+  // and the window repaints whole, frame included (scroll bars that came or went while
+  // redrawing was off were never drawn).
+  void End(TWinControl& AControl);
   int Count() const { return FCount; }
 
  private:
