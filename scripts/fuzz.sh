@@ -39,7 +39,15 @@ targets=(
   "FuzzJpeg|platform/pictures/JpegDecoder.cpp|image_seeds|-ljpeg"
   "FuzzJp2|platform/pictures/Jp2Decoder.cpp platform/pictures/ImageHeaders.cpp|image_seeds|-I/usr/include/openjpeg-2.5 -lopenjp2"
   "FuzzSpinValue|QdUnits/controls/QdSpinValue.cpp|-"
+  "FuzzVersionBlock|app/VersionBlock.cpp platform/base/Format.cpp|version_seeds"
 )
+
+# The hand-built version blocks of the tests.
+version_seeds() {
+  local dir=$1
+  "$CXX" -std=c++20 -I"$root" fuzz/VersionBlockSeeds.cpp app/VersionBlock.cpp platform/base/Format.cpp \
+      "${common_sources[@]}" -o "$out/VersionBlockSeeds" && "$out/VersionBlockSeeds" "$dir"
+}
 
 # Small real files of every format ImageMagick writes, when it is there.
 image_seeds() {
