@@ -189,15 +189,21 @@ double PngRun() {
   const double budget = double(side) * side * 3 + 1280.0 * 800 * 4;
   try {
     TQdCachedFileStream stream(path, fmOpenRead | fmShareDenyWrite, 16384);
+    auto above = [before] { return double(PeakPrivate() - before) / 1e6; };
     auto t0 = TClock::now();
     form.View->LoadFromStream(stream);
+    const double loaded = above();
     form.View->Fit(qstToWindow, 0, false);
+    const double fitted = above();
     form.Paint();
     std::printf("fitted in %.0f ms at %.4f\n", Ms(TClock::now() - t0), form.View->ScalingRate());
+    std::printf("peak after load %.1f MB, fit %.1f MB, paint %.1f MB\n", loaded, fitted, above());
     t0 = TClock::now();
     form.View->Fit(qstToWindow, 90, false);
+    const double turned = above();
     form.Paint();
-    std::printf("turned in %.0f ms\n", Ms(TClock::now() - t0));
+    std::printf("turned in %.0f ms; peak after the turn %.1f MB, paint %.1f MB\n", Ms(TClock::now() - t0), turned,
+                above());
   } catch (const Exception& e) {
     std::printf("error: %s\n", ToUtf8(e.Message()).c_str());
     return -1;

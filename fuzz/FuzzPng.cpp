@@ -1,8 +1,10 @@
-// libFuzzer target: a PNG file decoded through libpng the way the PNG class loads it.
+// libFuzzer target: a PNG file decoded through libpng the way the PNG class loads it, and
+// the way the image view shows an opaque one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
@@ -11,9 +13,32 @@
 
 namespace {
 
+// The image view's way for opaque pictures: straight into 24-bit rows.
+void DecodeOpaque(const uint8_t* Data, size_t Size) {
+  TMemoryStream stream;
+  stream.LoadFromBytes(Data, Size);
+  std::vector<uint8_t> rows;
+  int width = 0, height = 0;
+  try {
+    const bool done = DecodeOpaquePngBgr(
+        stream,
+        [&](int w, int h) {
+          CHECK(w > 0 && h > 0 && int64_t{w} * h <= kMaxPngPixels);
+          width = w;
+          height = h;
+          rows.assign(static_cast<size_t>(w) * 3 * static_cast<size_t>(h), 0);
+          return TPngRows{rows.data(), ptrdiff_t(w) * 3};
+        },
+        kMaxPngPixels);
+    CHECK(!done || (width > 0 && height > 0));
+  } catch (const Exception&) {
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  DecodeOpaque(Data, Size);
   TMemoryStream stream;
   stream.LoadFromBytes(Data, Size);
   TPngData png;

@@ -39,8 +39,18 @@ targets=(
   "FuzzJpeg|platform/pictures/JpegDecoder.cpp|image_seeds|-ljpeg"
   "FuzzJp2|platform/pictures/Jp2Decoder.cpp platform/pictures/ImageHeaders.cpp|image_seeds|-I/usr/include/openjpeg-2.5 -lopenjp2"
   "FuzzSpinValue|QdUnits/controls/QdSpinValue.cpp|-"
+  "FuzzFileList|app/FileListStream.cpp|filelist_seeds"
+  "FuzzLang|app/LangTable.cpp platform/base/IniFile.cpp platform/base/Format.cpp|-"
   "FuzzVersionBlock|app/VersionBlock.cpp platform/base/Format.cpp|version_seeds"
+  "FuzzIni|platform/base/IniFile.cpp app/IniValues.cpp app/ShortCutFile.cpp platform/ui/ShortCut.cpp platform/graphics/Color.cpp|-"
 )
+
+# The hand-built file list of the tests and a framed payload holding it.
+filelist_seeds() {
+  local dir=$1
+  "$CXX" -std=c++20 -I"$root" fuzz/FileListSeeds.cpp app/FileListStream.cpp "${common_sources[@]}" \
+      -o "$out/FileListSeeds" && "$out/FileListSeeds" "$dir"
+}
 
 # The hand-built version blocks of the tests.
 version_seeds() {

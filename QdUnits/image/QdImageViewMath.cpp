@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 int RoundToInt(double AValue) {
   constexpr double kMax = std::numeric_limits<int>::max();
@@ -90,110 +95,209 @@ const uint8_t* SourcePixel(const TPixelRows& s, int AAngle, int x, int y) {
   }
 }
 
-template <class TSum>
-void ShrinkTurnedWith(const TPixelRows& s, int AAngle, bool AInvert, const TPixelTarget& d) {
-  int tw = 0, th = 0;
-  TurnedSize(s.Width, s.Height, AAngle, tw, th);
-  const std::vector<int> xs = BoxEdges(tw, d.Width);
-  const std::vector<int> ys = BoxEdges(th, d.Height);
-  const int bpp = s.BytesPerPixel;
-  const bool quarter = AAngle == 90 || AAngle == 270;
-  // For a quarter turn a destination column gathers source rows: which one each goes to.
-  std::vector<int> columnOfRow;
-  if (quarter) {
-    columnOfRow.resize(s.Height);
-    for (int x = 0; x < d.Width; ++x)
-      for (int t = xs[x]; t < xs[x + 1]; ++t) columnOfRow[AAngle == 90 ? s.Height - 1 - t : t] = x;
+// The box filter. Whatever the turn, the source is read row by row from the top: a turn
+// only reverses the order of the boxes along a source axis and, for a quarter turn, puts
+// the source's rows on the destination's columns. So a turned reduction reads memory the
+// way an unturned one does.
+
+// The boxes along one source axis in ascending order, and where box i lands on its
+// destination axis.
+struct TSourceBoxes {
+  std::vector<int> Edges;  // Count() + 1 edges from 0 to the side
+  bool Reversed = false;   // box i lands at Count() - 1 - i
+  int Count() const { return static_cast<int>(Edges.size()) - 1; }
+  int Place(int i) const { return Reversed ? Count() - 1 - i : i; }
+};
+
+// The boxes of a turned axis read on the source axis, which runs against the turned one
+// when AReversed.
+TSourceBoxes SourceBoxes(std::vector<int> ATurnedEdges, bool AReversed) {
+  TSourceBoxes boxes;
+  boxes.Reversed = AReversed;
+  if (AReversed) {
+    const int n = static_cast<int>(ATurnedEdges.size()) - 1, side = ATurnedEdges[n];
+    boxes.Edges.resize(ATurnedEdges.size());
+    for (int i = 0; i <= n; ++i) boxes.Edges[i] = side - ATurnedEdges[n - i];
+  } else {
+    boxes.Edges = std::move(ATurnedEdges);
   }
-  std::vector<TSum> sums(static_cast<size_t>(d.Width) * 3);
-  // Column sums of one band of source rows (unturned and half-turned images).
-  std::vector<TSum> columns(quarter ? 0 : static_cast<size_t>(s.Width) * 3);
-  for (int y = 0; y < d.Height; ++y) {
-    std::fill(sums.begin(), sums.end(), TSum(0));
-    if (!quarter) {
-      // A destination row is a band of source rows: summed down the columns first (a
-      // straight run the compiler vectorises), then across each box's columns.
-      const int r0 = AAngle == 180 ? s.Height - ys[y + 1] : ys[y];
-      const int r1 = AAngle == 180 ? s.Height - ys[y] : ys[y + 1];
-      std::fill(columns.begin(), columns.end(), TSum(0));
-      for (int r = r0; r < r1; ++r) {
-        const uint8_t* row = s.Row(r);
-        TSum* acc = columns.data();
-        if (bpp == 3) {
-          for (size_t i = 0, n = size_t(s.Width) * 3; i < n; ++i) acc[i] += row[i];
-        } else {
-          for (int c = 0; c < s.Width; ++c, row += 4, acc += 3) {
-            acc[0] += row[0];
-            acc[1] += row[1];
-            acc[2] += row[2];
-          }
-        }
-      }
-      for (int x = 0; x < d.Width; ++x) {
-        const int c0 = AAngle == 180 ? s.Width - xs[x + 1] : xs[x];
-        const int c1 = AAngle == 180 ? s.Width - xs[x] : xs[x + 1];
-        TSum b = 0, g = 0, rd = 0;
-        for (const TSum *p = &columns[size_t(c0) * 3], *e = &columns[size_t(c1) * 3]; p < e; p += 3) {
-          b += p[0];
-          g += p[1];
-          rd += p[2];
-        }
-        TSum* out = &sums[static_cast<size_t>(x) * 3];
-        out[0] = b;
-        out[1] = g;
-        out[2] = rd;
-      }
-    } else {
-      // A destination row is a band of source columns, read from every source row.
-      const int c0 = AAngle == 90 ? ys[y] : s.Width - ys[y + 1];
-      const int c1 = AAngle == 90 ? ys[y + 1] : s.Width - ys[y];
-      for (int r = 0; r < s.Height; ++r) {
-        const uint8_t* p = s.Row(r) + static_cast<ptrdiff_t>(c0) * bpp;
-        TSum b = 0, g = 0, rd = 0;
-        for (int c = c0; c < c1; ++c, p += bpp) {
-          b += p[0];
-          g += p[1];
-          rd += p[2];
-        }
-        TSum* out = &sums[static_cast<size_t>(columnOfRow[r]) * 3];
-        out[0] += b;
-        out[1] += g;
-        out[2] += rd;
-      }
-    }
-    uint8_t* out = d.Row(y);
-    const uint64_t rows = uint64_t(ys[y + 1] - ys[y]);
-    for (int x = 0; x < d.Width; ++x) {
-      const uint64_t n = rows * uint64_t(xs[x + 1] - xs[x]);
-      // An integer division per byte costs more than the whole box sum. Below 2^15 pixels
-      // a box's truncated mean is (v x m) >> 40 with m = 2^40 / n + 2 from a double
-      // quotient: m exceeds 2^40 / n by more than 0 and at most about 2, so the product
-      // overshoots v / n by less than 2 x 255 n / 2^40 < 1 / n, never a whole step.
-      if (n < (uint64_t(1) << 15)) {
-        const uint64_t m = static_cast<uint64_t>(double(uint64_t(1) << 40) / double(n)) + 2;
-        for (int k = 0; k < 3; ++k) {
-          const uint64_t sum = sums[static_cast<size_t>(x) * 3 + k];
-          const uint64_t v = AInvert ? 255 * n - sum : sum;
-          *out++ = static_cast<uint8_t>((v * m) >> 40);
-        }
-        continue;
-      }
-      // Larger boxes: by a multiplication, corrected by one where rounding missed.
-      const double reciprocal = 1.0 / double(n);
-      for (int k = 0; k < 3; ++k) {
-        const uint64_t sum = sums[static_cast<size_t>(x) * 3 + k];
-        // Inverting first and averaging after: the mean of 255 - b, truncated.
-        const uint64_t v = AInvert ? 255 * n - sum : sum;
-        uint64_t q = static_cast<uint64_t>(double(v) * reciprocal);
-        if (q * n > v)
-          --q;
-        else if ((q + 1) * n <= v)
-          ++q;
-        *out++ = static_cast<uint8_t>(q);
-      }
-    }
-  }
+  return boxes;
 }
+
+// 257 rows of bytes sum to at most 65535: column sums of that many rows fit 16 bits.
+constexpr int kChunkRows = 257;
+// Pixels of a row summed down at once: the column sums stay in the nearest caches, and
+// the work memory stays small however wide the picture is.
+constexpr int kStripPixels = 8192;
+
+// Column sums of rows [AFirst, ALast) (at most kChunkRows), bytes [AFrom, ATo) of each.
+void SumDown(const TPixelRows& s, int AFirst, int ALast, size_t AFrom, size_t ATo, uint16_t* AOut) {
+  const size_t n = ATo - AFrom;
+  const uint8_t* first = s.Row(AFirst) + AFrom;
+  size_t i = 0;
+#ifdef __SSE2__
+  // Sixteen columns at a time, down all the rows, in registers.
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    __m128i low = zero, high = zero;
+    const uint8_t* p = first + i;
+    for (int r = AFirst; r < ALast; ++r, p += s.RowBytes) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
+      high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(AOut + i), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(AOut + i + 8), high);
+  }
+#endif
+  if (i == n) return;
+  std::fill(AOut + i, AOut + n, uint16_t(0));
+  const uint8_t* row = first;
+  for (int r = AFirst; r < ALast; ++r, row += s.RowBytes)
+    for (size_t k = i; k < n; ++k) AOut[k] = static_cast<uint16_t>(AOut[k] + row[k]);
+}
+
+// Truncated means of sums over n pixels, for the inverted bytes when asked.
+class TMean {
+ public:
+  // Box sizes alternate between a few values: the factors of the last two are kept.
+  void SetCount(uint64_t AN) {
+    if (AN == FFactors[0].N) return;
+    std::swap(FFactors[0], FFactors[1]);
+    if (AN != FFactors[0].N) FFactors[0] = TFactor(AN);
+  }
+  uint8_t operator()(uint64_t ASum, bool AInvert) const {
+    const TFactor& f = FFactors[0];
+    const uint64_t v = AInvert ? 255 * f.N - ASum : ASum;
+    if (f.Multiplier) return static_cast<uint8_t>((v * f.Multiplier) >> 40);
+    uint64_t q = static_cast<uint64_t>(double(v) * f.Reciprocal);
+    if (q * f.N > v)
+      --q;
+    else if ((q + 1) * f.N <= v)
+      ++q;
+    return static_cast<uint8_t>(q);
+  }
+
+ private:
+  struct TFactor {
+    TFactor() = default;
+    // An integer division per byte costs more than the whole box sum. Below 2^15 pixels
+    // a box's truncated mean is (v x m) >> 40 with m = 2^40 / n + 2 from a double
+    // quotient: m exceeds 2^40 / n by more than 0 and at most about 2, so the product
+    // overshoots v / n by less than 2 x 255 n / 2^40 < 1 / n, never a whole step.
+    // Larger boxes: by a multiplication, corrected by one where rounding missed.
+    explicit TFactor(uint64_t AN)
+        : N(AN),
+          Multiplier(AN < (uint64_t(1) << 15) ? static_cast<uint64_t>(double(uint64_t(1) << 40) / double(AN)) + 2 : 0),
+          Reciprocal(1.0 / double(AN)) {}
+    uint64_t N = 0;
+    uint64_t Multiplier = 0;  // 0: by Reciprocal
+    double Reciprocal = 0;
+  };
+  TFactor FFactors[2];
+};
+
+// Adds the column sums of pixels [AFrom, ATo) (APixelBytes apart) to ABox. Reads up to
+// one sum past the last pixel.
+template <int APixelBytes>
+void SumAcross(const uint16_t* AFrom, const uint16_t* ATo, uint64_t* ABox) {
+  // A strip's sums stay below 8192 x 65535 < 2^32.
+#ifdef __SSE2__
+  // A pixel's blue, green and red (and what follows) as four 32-bit lanes.
+  const __m128i zero = _mm_setzero_si128();
+  __m128i sum = zero;
+  for (const uint16_t* p = AFrom; p < ATo; p += APixelBytes)
+    sum = _mm_add_epi32(sum, _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero));
+  alignas(16) uint32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum);
+  ABox[0] += lanes[0];
+  ABox[1] += lanes[1];
+  ABox[2] += lanes[2];
+#else
+  uint32_t blue = 0, green = 0, red = 0;
+  for (const uint16_t* p = AFrom; p < ATo; p += APixelBytes) {
+    blue += p[0];
+    green += p[1];
+    red += p[2];
+  }
+  ABox[0] += blue;
+  ABox[1] += green;
+  ABox[2] += red;
+#endif
+}
+
+class TBoxFilter {
+ public:
+  TBoxFilter(const TPixelRows& ASource, int AAngle, bool AInvert, const TPixelTarget& ADest)
+      : FSource(ASource), FInvert(AInvert), FDest(ADest) {
+    int tw = 0, th = 0;
+    TurnedSize(ASource.Width, ASource.Height, AAngle, tw, th);
+    std::vector<int> xs = BoxEdges(tw, ADest.Width), ys = BoxEdges(th, ADest.Height);
+    // Destination pixel (x, y) of a turn comes from source column and row (see RotateBitmap):
+    //   90: (y, H - 1 - x)   180: (W - 1 - x, H - 1 - y)   270: (W - 1 - y, x)
+    FQuarter = AAngle == 90 || AAngle == 270;
+    if (FQuarter) {
+      FRows = SourceBoxes(std::move(xs), AAngle == 90);
+      FColumns = SourceBoxes(std::move(ys), AAngle == 270);
+    } else {
+      FRows = SourceBoxes(std::move(ys), AAngle == 180);
+      FColumns = SourceBoxes(std::move(xs), AAngle == 180);
+    }
+  }
+
+  // One strip's column sums and one more pixel's, which SumAcross may read.
+  size_t ColumnMemory() const {
+    return static_cast<size_t>(std::min(FSource.Width, kStripPixels) + 1) * FSource.BytesPerPixel;
+  }
+  size_t BoxMemory() const { return static_cast<size_t>(FColumns.Count()) * 3; }
+
+  // With work memory of ColumnMemory() and BoxMemory().
+  void Run(uint16_t* AColumns, uint64_t* ABoxes) const {
+    TMean mean;
+    for (int i = 0; i < FRows.Count(); ++i) Band(i, AColumns, ABoxes, mean);
+  }
+
+ private:
+  void Band(int i, uint16_t* AColumns, uint64_t* ABoxes, TMean& AMean) const {
+    const int r0 = FRows.Edges[i], r1 = FRows.Edges[i + 1];
+    const int bpp = FSource.BytesPerPixel;
+    const std::vector<int>& ce = FColumns.Edges;
+    std::fill(ABoxes, ABoxes + BoxMemory(), uint64_t(0));
+    for (int a = 0; a < FSource.Width; a += kStripPixels) {
+      const int b = std::min(FSource.Width, a + kStripPixels);
+      // The first box that reaches into the strip.
+      const int j0 = static_cast<int>(std::upper_bound(ce.begin(), ce.end(), a) - ce.begin()) - 1;
+      for (int r = r0; r < r1; r += kChunkRows) {
+        SumDown(FSource, r, std::min(r1, r + kChunkRows), size_t(a) * bpp, size_t(b) * bpp, AColumns);
+        for (int j = j0; j < FColumns.Count() && ce[j] < b; ++j) {
+          const uint16_t* p = AColumns + size_t(std::max(ce[j], a) - a) * bpp;
+          const uint16_t* e = AColumns + size_t(std::min(ce[j + 1], b) - a) * bpp;
+          if (bpp == 3)
+            SumAcross<3>(p, e, ABoxes + size_t(j) * 3);
+          else
+            SumAcross<4>(p, e, ABoxes + size_t(j) * 3);
+        }
+      }
+    }
+    const uint64_t rows = uint64_t(r1 - r0);
+    const int place = FRows.Place(i);
+    for (int j = 0; j < FColumns.Count(); ++j) {
+      const uint64_t n = rows * uint64_t(ce[j + 1] - ce[j]);
+      const int other = FColumns.Place(j);
+      uint8_t* out = FQuarter ? FDest.Row(other) + static_cast<ptrdiff_t>(place) * 3
+                              : FDest.Row(place) + static_cast<ptrdiff_t>(other) * 3;
+      const uint64_t* box = ABoxes + size_t(j) * 3;
+      AMean.SetCount(n);
+      for (int k = 0; k < 3; ++k) out[k] = AMean(box[k], FInvert);
+    }
+  }
+
+  const TPixelRows& FSource;
+  bool FInvert;
+  const TPixelTarget& FDest;
+  bool FQuarter = false;
+  TSourceBoxes FRows, FColumns;
+};
 
 }  // namespace
 
@@ -217,12 +321,8 @@ void TurnAndInvert(const TPixelRows& ASource, int AAngle, bool AInvert, const TP
 }
 
 void ShrinkTurned(const TPixelRows& ASource, int AAngle, bool AInvert, const TPixelTarget& ADest) {
-  int tw = 0, th = 0;
-  TurnedSize(ASource.Width, ASource.Height, AAngle, tw, th);
-  // The largest box: 32-bit sums hold it unless it covers about 2^24 pixels or more.
-  const uint64_t boxWidth = uint64_t(tw) / ADest.Width + 2, boxHeight = uint64_t(th) / ADest.Height + 2;
-  if (boxWidth * boxHeight * 255 < (uint64_t(1) << 32))
-    ShrinkTurnedWith<uint32_t>(ASource, AAngle, AInvert, ADest);
-  else
-    ShrinkTurnedWith<uint64_t>(ASource, AAngle, AInvert, ADest);
+  const TBoxFilter filter(ASource, AAngle, AInvert, ADest);
+  std::vector<uint16_t> columns(filter.ColumnMemory());
+  std::vector<uint64_t> boxes(filter.BoxMemory());
+  filter.Run(columns.data(), boxes.data());
 }

@@ -73,5 +73,6 @@ struct TPixelTarget {
 void TurnAndInvert(const TPixelRows& ASource, int AAngle, bool AInvert, const TPixelTarget& ADest);
 // ADest = the same pixels as turning, inverting and then box-filtering down to ADest's
 // size (ShrunkSide of each turned side for a rate below 1) would give. The source is read
-// once; the work memory is one destination row.
+// once, row by row whatever the turn; the work memory is one destination row and the
+// sums of a strip of source columns.
 void ShrinkTurned(const TPixelRows& ASource, int AAngle, bool AInvert, const TPixelTarget& ADest);

@@ -17,6 +17,9 @@ struct TDibInfo {
   RGBQUAD Colors[2]{};
 };
 
+// Bytes of pixels drawn at once (see Draw).
+constexpr int kDrawBandBytes = 256 * 1024;
+
 int Bpp(TPixelFormat format) { return format == pf1bit ? 1 : format == pf24bit ? 24 : 32; }
 
 int Stride(int width, int bpp) { return static_cast<int>((static_cast<int64_t>(width) * bpp + 31) / 32 * 4); }
@@ -174,6 +177,15 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
   if (Transparent() && FTransparentColor != clNone) {
     TransparentBlt(canvas.Handle(), rect.Left, rect.Top, rect.Width(), rect.Height(), FCanvas->Handle(), 0, 0, FWidth,
                    FHeight, static_cast<UINT>(ColorToRGB(FTransparentColor)));
+  } else if (rect.Width() == FWidth && rect.Height() == FHeight && FPixelFormat == pf24bit) {
+    // Unscaled, in bands of rows: a screen of another format converts each band on its
+    // own, so that memory stays small however large the bitmap is.
+    const int band = std::max(1, kDrawBandBytes / std::max(1, RowBytes()));
+    for (int y = 0; y < FHeight; y += band) {
+      const int rows = std::min(band, FHeight - y);
+      canvas.CopyRect(Rect(rect.Left, rect.Top + y, rect.Right, rect.Top + y + rows), *FCanvas,
+                      Rect(0, y, FWidth, y + rows));
+    }
   } else {
     canvas.CopyRect(rect, *FCanvas, Rect(0, 0, FWidth, FHeight));
   }

@@ -10,6 +10,7 @@
 #include "platform/base/Stream.h"
 #include "platform/base/String.h"
 #include "platform/graphics/GraphicErrors.h"
+#include "platform/graphics/PixelBuffer.h"
 
 // libpng reports errors by a long jump. No exception passes through libpng and the jump
 // passes over no C++ object: the error handler only notes the message, the read callback
@@ -110,6 +111,28 @@ bool ReadEnd(png_structp png, png_infop info) {
   return true;
 }
 
+// Reading from the context's stream, within bounds that keep a crafted file's chunks small.
+void SetLimits(png_structp png, TReadContext& context) {
+  png_set_read_fn(png, &context, ReadData);
+  png_set_user_limits(png, 1u << 20, 1u << 20);
+  png_set_chunk_malloc_max(png, 16u << 20);
+  png_set_chunk_cache_max(png, 256);
+}
+
+// Grey, palette and truecolour rows as blue, green, red; returns the number of passes.
+bool SetBgrTransforms(png_structp png, png_infop info, int bitDepth, int colorType, int& passes) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (colorType == PNG_COLOR_TYPE_GRAY) {
+    if (bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    png_set_gray_to_rgb(png);
+  }
+  png_set_bgr(png);
+  passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  return true;
+}
+
 [[noreturn]] void RaiseFailure(const TReadContext& context) {
   if (context.StreamError) std::rethrow_exception(context.StreamError);
   throw EInvalidGraphic(u"Invalid PNG image: " + FromUtf8(context.Message));
@@ -185,10 +208,7 @@ TPngData DecodePng(TStream& stream) {
   TPngReadHandle handle(context);
   png_structp png = handle.Png();
   png_infop info = handle.Info();
-  png_set_read_fn(png, &context, ReadData);
-  png_set_user_limits(png, 1u << 20, 1u << 20);
-  png_set_chunk_malloc_max(png, 16u << 20);
-  png_set_chunk_cache_max(png, 256);
+  SetLimits(png, context);
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kPngKeptKnownChunks, kPngKeptKnownChunkCount);
 
@@ -255,4 +275,36 @@ TPngData DecodePng(TStream& stream) {
                              std::vector<uint8_t>(chunks[i].data, chunks[i].data + chunks[i].size), chunks[i].location});
   }
   return result;
+}
+
+bool DecodeOpaquePngBgr(TStream& stream, const std::function<TPngRows(int width, int height)>& begin,
+                        int64_t maxPixels) {
+  TReadContext context;
+  context.Stream = &stream;
+  TPngReadHandle handle(context);
+  png_structp png = handle.Png();
+  png_infop info = handle.Info();
+  SetLimits(png, context);
+
+  if (!ReadInfo(png, info)) RaiseFailure(context);
+  png_uint_32 width = 0, height = 0;
+  int bitDepth = 0, colorType = 0;
+  png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
+  if (colorType != PNG_COLOR_TYPE_GRAY && colorType != PNG_COLOR_TYPE_RGB && colorType != PNG_COLOR_TYPE_PALETTE)
+    return false;
+  if (bitDepth > 8 || png_get_valid(png, info, PNG_INFO_tRNS)) return false;
+  // Other decoders correct other gammas; 1 / 2.2 is what a screen shows as it is.
+  png_fixed_point gamma = 0;
+  if (png_get_gAMA_fixed(png, info, &gamma) && gamma != 45455 && gamma != 45454) return false;
+  if (int64_t{width} * height > maxPixels) throw EOutOfResources(kSImageTooLarge);
+
+  int passes = 1;
+  if (!SetBgrTransforms(png, info, bitDepth, colorType, passes)) RaiseFailure(context);
+  if (png_get_rowbytes(png, info) != size_t{width} * 3) Raise("unexpected row layout");
+  const TPngRows rows = begin(static_cast<int>(width), static_cast<int>(height));
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < height; ++y)
+      if (!ReadRow(png, rows.First + static_cast<ptrdiff_t>(y) * rows.RowBytes)) RaiseFailure(context);
+  if (!ReadEnd(png, info)) RaiseFailure(context);
+  return true;
 }

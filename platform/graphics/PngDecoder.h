@@ -3,7 +3,9 @@
 // sample, colour rows (blue, green, red per pixel for truecolour; one byte per pixel for
 // grey and palette), alpha rows apart from them, the palette and its alpha, the
 // transparent colour of a grey or truecolour image, and the other chunks as they were.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,3 +61,19 @@ inline constexpr int kPngKeptKnownChunkCount = 18;
 // stream passes on. Memory grows with the image data read, not with the size the header
 // claims.
 TPngData DecodePng(TStream& stream);
+
+// Where the rows of an opaque picture go: the first row and the distance between rows.
+struct TPngRows {
+  uint8_t* First = nullptr;
+  ptrdiff_t RowBytes = 0;
+};
+
+// Reads an opaque PNG from the stream's position straight into rows of 3 bytes a pixel
+// (blue, green, red) that begin makes once the header gave the size (a 24-bit bitmap's
+// own rows, say), interlaced passes in place: no other full-size memory. Opaque here: grey,
+// truecolour or palette of up to 8 bits a sample, without a transparency chunk, and
+// without a gamma other than the usual 1 / 2.2. For any other PNG the result is false
+// and begin is not called (the stream has moved on). Bad or truncated data raise as
+// DecodePng does; more than maxPixels pixels raise EOutOfResources before begin.
+bool DecodeOpaquePngBgr(TStream& stream, const std::function<TPngRows(int width, int height)>& begin,
+                        int64_t maxPixels);

@@ -11,6 +11,7 @@
 
 #include "platform/pictures/ImageHeaders.h"
 #include "platform/graphics/GdiPlus.h"
+#include "platform/graphics/PngDecoder.h"
 #include "platform/pictures/PictureData.h"
 #include "platform/base/Stream.h"
 
@@ -89,6 +90,28 @@ void DecodeArgb(std::span<const uint8_t> bytes, TBitmap& bitmap) {
   GdipBitmapUnlockBits(image.get(), &data);
 }
 
+// An opaque PNG straight into a 24-bit bitmap by libpng, row by row: no copy of the file
+// and no 32-bit copy of the pixels. False for other pictures.
+bool DecodeOpaquePng(TStream& stream, TBitmap& bitmap) {
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  uint8_t signature[8] = {};
+  const int64_t start = stream.Position();
+  const bool png = stream.Read(signature, sizeof(signature)) == sizeof(signature) &&
+                   std::memcmp(signature, kSignature, sizeof(kSignature)) == 0;
+  stream.SetPosition(start);
+  if (!png) return false;
+  return DecodeOpaquePngBgr(
+      stream,
+      [&bitmap](int width, int height) {
+        CheckPictureSize(width, height);
+        bitmap.SetSize(0, 0);
+        bitmap.SetPixelFormat(pf24bit);
+        bitmap.SetSize(width, height);
+        return TPngRows{bitmap.ScanLine(0), bitmap.RowBytes()};
+      },
+      kMaxBitmapPixels);
+}
+
 }  // namespace
 
 void TSynPicture::Decode(std::span<const uint8_t> bytes, TBitmap& bitmap) {
@@ -99,6 +122,9 @@ void TSynPicture::Decode(std::span<const uint8_t> bytes, TBitmap& bitmap) {
 
 void TSynPicture::DecodeStream(TStream& stream, TBitmap& bitmap) {
   FHasAlpha = false;
+  const int64_t start = stream.Position();
+  if (DecodeOpaquePng(stream, bitmap)) return;
+  stream.SetPosition(start);
   DecodeArgb(ReadPictureBytes(stream), bitmap);
   KeepAlphaIfUsed(bitmap);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -18,6 +19,7 @@
 #include "platform/pictures/PictureRegistry.h"
 #include "platform/pictures/RasterImage.h"
 #include "tests/image/PictureFixtures.h"
+#include "tests/platform/graphics/PngTestBytes.h"
 
 using namespace fixtures;
 
@@ -489,5 +491,65 @@ TEST(PictureClassesTest, HugeDeclaredSizesRaiseBeforeAnyAllocation) {
     } catch (const EOutOfResources&) {
     } catch (const EInvalidGraphic&) {
     }
+  }
+}
+
+TEST(PictureClassesTest, OpaquePngsShownGiveTheSamePixelsAsTheGdiPlusDecoder) {
+  // Shown, an opaque PNG is decoded by libpng straight into the 24-bit bitmap; loaded to
+  // be kept, by GDI+. Both must give the same picture, and PNGs the first way leaves
+  // alone (alpha, 16 bits) still load for showing.
+  using PngTest::Bytes;
+  using PngTest::MakePng;
+  // Filtered rows of `bytes` a pixel (a fourth byte is opaque alpha), passes when interlaced.
+  auto raw = [](int width, int height, int bytes, bool interlace) {
+    struct TPass {
+      int Column, Row, ColumnStep, RowStep;
+    };
+    const std::vector<TPass> passes =
+        interlace ? std::vector<TPass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2},
+                                       {0, 1, 1, 2}}
+                  : std::vector<TPass>{{0, 0, 1, 1}};
+    Bytes rows;
+    for (const TPass& p : passes) {
+      if (p.Column >= width) continue;
+      for (int y = p.Row; y < height; y += p.RowStep) {
+        rows.push_back(0);
+        for (int x = p.Column; x < width; x += p.ColumnStep)
+          for (int c = 0; c < bytes; ++c) rows.push_back(c == 3 ? 255 : static_cast<uint8_t>(x * 9 + y * 23 + c * 70));
+      }
+    }
+    return rows;
+  };
+  const int w = 21, h = 11;
+  Bytes indices;
+  for (int y = 0; y < h; ++y) {
+    indices.push_back(0);
+    for (int x = 0; x < w; ++x) indices.push_back(static_cast<uint8_t>((x + y) % 4));
+  }
+  const struct {
+    const char* Name;
+    Bytes File;
+  } cases[] = {
+      {"truecolour", MakePng(w, h, 8, 2, raw(w, h, 3, false))},
+      {"truecolour interlaced", MakePng(w, h, 8, 2, raw(w, h, 3, true), {}, {}, 1)},
+      {"truecolour, gamma 1/2.2", MakePng(w, h, 8, 2, raw(w, h, 3, false), {{"gAMA", {0, 0, 0xB1, 0x8F}}})},
+      {"grey", MakePng(w, h, 8, 0, raw(w, h, 1, false))},
+      {"palette", MakePng(w, h, 8, 3, indices, {{"PLTE", {10, 20, 30, 40, 50, 60, 70, 80, 90, 200, 210, 220}}})},
+      {"opaque alpha", MakePng(w, h, 8, 6, raw(w, h, 4, false))},
+      {"16 bits", MakePng(w, h, 16, 2, raw(w, h, 6, false))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSynPicture kept, shown;
+    LoadInto(kept, c.File);
+    auto stream = StreamOf(c.File);
+    shown.LoadForShowing(*stream);
+    const TBitmap& a = kept.Bitmap();
+    const TBitmap& b = shown.Bitmap();
+    ASSERT_EQ(b.Width(), w);
+    ASSERT_EQ(b.Height(), h);
+    ASSERT_EQ(a.PixelFormat(), pf24bit);
+    ASSERT_EQ(b.PixelFormat(), pf24bit);
+    for (int y = 0; y < h; ++y) EXPECT_EQ(0, std::memcmp(a.ScanLine(y), b.ScanLine(y), size_t(w) * 3)) << "row " << y;
   }
 }

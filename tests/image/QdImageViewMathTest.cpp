@@ -214,6 +214,28 @@ TEST(QdImageViewMath, LargePicturesShrinkWithTheSamePixels) {
   }
 }
 
+TEST(QdImageViewMath, TallBoxesAndWideRowsGiveTheSamePixels) {
+  // Boxes of 300 and 500 rows (more than 16-bit column sums of one pass hold) across
+  // rows wider than one strip of the filter's work memory, and photo-like boxes.
+  struct Case {
+    int w, h;
+    double rate;
+    int bpp;
+  } cases[] = {{9000, 300, 0.002, 3}, {300, 9000, 0.002, 4}, {1100, 700, 0.31, 4}};
+  unsigned seed = 40;
+  for (const Case& c : cases) {
+    const TImage3 source = RandomImage(c.w, c.h, ++seed);
+    const TLaidOut laid = LayOut(source, c.bpp);
+    for (int angle : {0, 90, 180, 270}) {
+      const bool invert = angle == 180;
+      const TImage3 turned = ReferenceTurn(source, angle, invert);
+      const TImage3 expected = ReferenceShrink(turned, ShrunkSide(turned.W, c.rate), ShrunkSide(turned.H, c.rate));
+      EXPECT_EQ(RunOp(laid.Rows, expected.W, expected.H, true, angle, invert).Px, expected.Px)
+          << c.w << "x" << c.h << " rate " << c.rate << " angle " << angle;
+    }
+  }
+}
+
 TEST(QdImageViewMath, InvertingBeforeAveragingIsNotAveragingBeforeInverting) {
   // Two pixels 0 and 1 into one: mean 0.5 truncates to 0, so 255 - 0 = 255; the mean of
   // the inverted pixels (255, 254) truncates to 254, which is what turning first gives.

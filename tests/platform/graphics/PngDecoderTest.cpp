@@ -118,3 +118,144 @@ TEST(PngDecoderTest, ClaimedSizesBeyondTheDataOrTheBoundAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels DecodePng gives, as blue, green, red rows.
+Bytes AsBgr(const TPngData& png) {
+  Bytes out;
+  for (size_t i = 0; i < static_cast<size_t>(png.Width) * png.Height; ++i) {
+    if (png.ColorType == pctRGB) {
+      out.insert(out.end(), &png.Pixels[i * 3], &png.Pixels[i * 3] + 3);
+    } else if (png.ColorType == pctPalette) {
+      const TPngPaletteEntry e = png.Palette.at(png.Pixels[i]);
+      out.insert(out.end(), {e.B, e.G, e.R});
+    } else {
+      out.insert(out.end(), 3, png.Pixels[i]);
+    }
+  }
+  return out;
+}
+
+// Rows of 3 bytes a pixel padded to 4 bytes, as a 24-bit bitmap has them; the padding
+// must stay as it was.
+struct TRowsTarget {
+  int Width = 0, Height = 0, Calls = 0;
+  ptrdiff_t RowBytes = 0;
+  Bytes Memory;
+  std::function<TPngRows(int, int)> Begin() {
+    return [this](int width, int height) {
+      ++Calls;
+      Width = width;
+      Height = height;
+      RowBytes = (width * 3 + 3) / 4 * 4;
+      Memory.assign(static_cast<size_t>(RowBytes) * height, 0xAB);
+      return TPngRows{Memory.data(), RowBytes};
+    };
+  }
+  Bytes Pixels() const {
+    Bytes out;
+    for (int y = 0; y < Height; ++y) out.insert(out.end(), &Memory[y * RowBytes], &Memory[y * RowBytes] + Width * 3);
+    return out;
+  }
+};
+
+bool DecodeOpaque(const Bytes& bytes, TRowsTarget& target, int64_t maxPixels = int64_t(1) << 29) {
+  TMemoryStream stream;
+  stream.LoadFromBytes(bytes.data(), bytes.size());
+  return DecodeOpaquePngBgr(stream, target.Begin(), maxPixels);
+}
+
+// Packs one sample a pixel into rows of `depth` bits, filter byte first.
+Bytes PackedRows(int width, int height, int depth, uint8_t (*value)(int x, int y)) {
+  Bytes raw;
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(0);
+    Bytes row((width * depth + 7) / 8, 0);
+    for (int x = 0; x < width; ++x)
+      row[x * depth / 8] |= static_cast<uint8_t>(value(x, y) << (8 - depth - x * depth % 8));
+    raw.insert(raw.end(), row.begin(), row.end());
+  }
+  return raw;
+}
+
+}  // namespace
+
+TEST(PngDecoderTest, OpaquePicturesGoStraightIntoBgrRows) {
+  auto grey = [](int x, int y, int) { return static_cast<uint8_t>(x * 13 + y * 29); };
+  auto rgb = [](int x, int y, int c) { return static_cast<uint8_t>(x * 7 + y * 31 + c * 60); };
+  auto index = [](int x, int y, int) { return static_cast<uint8_t>((x + y) % 3); };
+  const Chunk palette{"PLTE", {10, 20, 30, 40, 50, 60, 70, 80, 90, 200, 210, 220}};
+  const Chunk usualGamma{"gAMA", {0, 0, 0xB1, 0x8F}};  // 45455
+  const int w = 13, h = 6;
+  const struct {
+    const char* Name;
+    Bytes File;
+  } cases[] = {
+      {"truecolour", MakePng(w, h, 8, 2, RawRows(w, h, 3, false, rgb))},
+      {"truecolour interlaced", MakePng(w, h, 8, 2, RawRows(w, h, 3, true, rgb), {}, {}, 1)},
+      {"truecolour, gamma 1/2.2", MakePng(w, h, 8, 2, RawRows(w, h, 3, false, rgb), {usualGamma})},
+      {"grey", MakePng(w, h, 8, 0, RawRows(w, h, 1, false, grey))},
+      {"grey interlaced", MakePng(w, h, 8, 0, RawRows(w, h, 1, true, grey), {}, {}, 1)},
+      {"grey 1 bit", MakePng(w, h, 1, 0, PackedRows(w, h, 1, +[](int x, int y) { return uint8_t((x + y) % 2); }))},
+      {"grey 4 bits", MakePng(w, h, 4, 0, PackedRows(w, h, 4, +[](int x, int y) { return uint8_t((x + 2 * y) % 16); }))},
+      {"palette", MakePng(w, h, 8, 3, RawRows(w, h, 1, false, index), {palette})},
+      {"palette 2 bits", MakePng(w, h, 2, 3, PackedRows(w, h, 2, +[](int x, int y) { return uint8_t((x * y) % 4); }),
+                                 {palette})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRowsTarget target;
+    ASSERT_TRUE(DecodeOpaque(c.File, target));
+    EXPECT_EQ(target.Calls, 1);
+    EXPECT_EQ(target.Width, w);
+    EXPECT_EQ(target.Height, h);
+    EXPECT_EQ(target.Pixels(), AsBgr(Decode(c.File)));
+    for (int y = 0; y < h; ++y) EXPECT_EQ(target.Memory[y * target.RowBytes + w * 3], 0xAB) << "padding of row " << y;
+  }
+}
+
+TEST(PngDecoderTest, OtherPicturesAreLeftToAnotherDecoder) {
+  auto any = [](int x, int y, int c) { return static_cast<uint8_t>(x + y + c); };
+  const struct {
+    const char* Name;
+    Bytes File;
+  } cases[] = {
+      {"alpha", MakePng(4, 4, 8, 6, RawRows(4, 4, 4, false, any))},
+      {"grey and alpha", MakePng(4, 4, 8, 4, RawRows(4, 4, 2, false, any))},
+      {"transparent colour", MakePng(4, 4, 8, 2, RawRows(4, 4, 3, false, any), {{"tRNS", {0, 1, 0, 2, 0, 3}}})},
+      {"palette alpha", MakePng(4, 4, 8, 3, RawRows(4, 4, 1, false, [](int, int, int) { return uint8_t(0); }),
+                                {{"PLTE", {1, 2, 3}}, {"tRNS", {7}}})},
+      {"16 bits", MakePng(4, 4, 16, 2, RawRows(4, 4, 6, false, any))},
+      {"gamma 1.0", MakePng(4, 4, 8, 2, RawRows(4, 4, 3, false, any), {{"gAMA", {0, 1, 0x86, 0xA0}}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRowsTarget target;
+    EXPECT_FALSE(DecodeOpaque(c.File, target));
+    EXPECT_EQ(target.Calls, 0);
+  }
+}
+
+TEST(PngDecoderTest, OpaqueDecodingRefusesDamageAndSizesBeyondTheBound) {
+  auto rgb = [](int x, int y, int c) { return static_cast<uint8_t>(x * 5 + y * 3 + c); };
+  const Bytes whole = MakePng(40, 30, 8, 2, RawRows(40, 30, 3, false, rgb));
+  for (size_t keep : {size_t(8), size_t(40), whole.size() / 2, whole.size() - 13}) {
+    TRowsTarget target;
+    EXPECT_THROW(DecodeOpaque(Bytes(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(keep)), target),
+                 EInvalidGraphic)
+        << keep;
+  }
+  Bytes corrupt = whole;
+  corrupt[45] ^= 0x55;  // inside IDAT: its checksum no longer holds
+  TRowsTarget target;
+  EXPECT_THROW(DecodeOpaque(corrupt, target), EInvalidGraphic);
+
+  // The bound is checked before any row memory is asked for.
+  TRowsTarget bounded;
+  EXPECT_THROW(DecodeOpaque(MakePng(30000, 30000, 8, 2, Bytes(10, 0)), bounded, 1000), EOutOfResources);
+  EXPECT_EQ(bounded.Calls, 0);
+  TFailingStream stream;
+  stream.LoadFromBytes(whole.data(), whole.size());
+  EXPECT_THROW(DecodeOpaquePngBgr(stream, target.Begin(), 1000000), EReadError);
+}

@@ -1,0 +1,311 @@
+#include "app/QdFileList.h"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "app/FileListPaths.h"
+#include "platform/base/Win32Str.h"
+
+namespace {
+
+struct TFindCloser {
+  void operator()(HANDLE AHandle) const { FindClose(AHandle); }
+};
+using TFindHandle = std::unique_ptr<void, TFindCloser>;
+
+TFindHandle FindFirst(const String& APattern, WIN32_FIND_DATAW& AData) {
+  HANDLE handle = FindFirstFileW(W(APattern), &AData);
+  return TFindHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+// An item from a find record: everything but the full name.
+std::unique_ptr<TQdFileItem> ItemFromFindData(const WIN32_FIND_DATAW& AData) {
+  auto item = std::make_unique<TQdFileItem>();
+  item->FDisplayName = ToString(AData.cFileName);
+  item->FExt = LowerExtension(item->FDisplayName);
+  item->FFileSize = static_cast<int64_t>(uint64_t{AData.nFileSizeHigh} << 32 | AData.nFileSizeLow);
+  FILETIME local;
+  if (FileTimeToLocalFileTime(&AData.ftLastWriteTime, &local))
+    item->FTimeStamp =
+        FileTicksToDateTime(uint64_t{local.dwHighDateTime} << 32 | local.dwLowDateTime);
+  item->FAttribute = AData.dwFileAttributes;
+  return item;
+}
+
+[[noreturn]] void RaiseIndexError(int AIndex) {
+  throw EListError(u"List index out of bounds (" + IntToStr(AIndex) + u")");
+}
+
+TFileListBytes GraphicBytes(const TGraphic& AGraphic) {
+  if (AGraphic.Empty()) return {};
+  TMemoryStream stream;
+  AGraphic.SaveToStream(stream);
+  return stream.Bytes();
+}
+
+// Through the picture's own checked loader; its refusal becomes the list's read error.
+void LoadGraphic(TGraphic& AGraphic, const TFileListBytes& ABytes, const char16_t* AWhat) {
+  TMemoryStream stream;
+  stream.LoadFromBytes(ABytes.data(), ABytes.size());
+  stream.SetPosition(0);
+  try {
+    AGraphic.LoadFromStream(stream);
+  } catch (const Exception& e) {
+    RaiseFileListError(String(AWhat) + u" cannot be read (" + e.Message() + u")");
+  }
+}
+
+void WriteBytes(TStream& AStream, const TFileListBytes& ABytes) {
+  if (ABytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    throw EWriteError(u"File list: too large to write");
+  AStream.WriteBuffer(ABytes.data(), static_cast<int32_t>(ABytes.size()));
+}
+
+}  // namespace
+
+// --------------------------------------------------------------------------------------
+// TQdFileItem
+
+TQdFileItem::TQdFileItem() = default;
+
+void TQdFileItem::AssignItem(const TQdFileItem& AItem) {
+  if (&AItem == this) return;
+  FFileName = AItem.FFileName;
+  FDisplayName = AItem.FDisplayName;
+  FIsTruncated = AItem.FIsTruncated;
+  FExt = AItem.FExt;
+  FFileSize = AItem.FFileSize;
+  FTimeStamp = AItem.FTimeStamp;
+  FAttribute = AItem.FAttribute;
+  FFileType = AItem.FFileType;
+  if (AItem.FThumbnailBmp.Empty())
+    FThumbnailBmp.SetSize(0, 0);
+  else
+    FThumbnailBmp.Assign(AItem.FThumbnailBmp);
+  if (AItem.FIco.Empty())
+    FIco.Clear();
+  else
+    FIco.Assign(AItem.FIco);
+  FIconIndex = AItem.FIconIndex;
+  ViewInfo = AItem.ViewInfo;
+}
+
+TQdFileItemData TQdFileItem::ToData() const {
+  TQdFileItemData data;
+  data.FileName = FFileName;
+  data.DisplayName = FDisplayName;
+  data.IsTruncated = FIsTruncated;
+  data.Ext = FExt;
+  data.FileSize = FFileSize;
+  data.TimeStamp = FTimeStamp;
+  data.Attribute = FAttribute;
+  data.FileType = FFileType;
+  data.ThumbnailBmp = GraphicBytes(FThumbnailBmp);
+  data.IcoData = GraphicBytes(FIco);
+  data.IconIndex = FIconIndex;
+  data.ViewInfo = ViewInfo;
+  return data;
+}
+
+void TQdFileItem::FromData(const TQdFileItemData& AData) {
+  FFileName = AData.FileName;
+  FDisplayName = AData.DisplayName;
+  FIsTruncated = AData.IsTruncated;
+  FExt = AData.Ext;
+  FFileSize = AData.FileSize;
+  FTimeStamp = AData.TimeStamp;
+  FAttribute = AData.Attribute;
+  FFileType = AData.FileType;
+  FIconIndex = AData.IconIndex;
+  ViewInfo = AData.ViewInfo;
+  if (!AData.ThumbnailBmp.empty()) LoadGraphic(FThumbnailBmp, AData.ThumbnailBmp, u"the thumbnail");
+  if (!AData.IcoData.empty()) LoadGraphic(FIco, AData.IcoData, u"the icon");
+}
+
+// --------------------------------------------------------------------------------------
+// TQdFileList
+
+TQdFileItem* TQdFileList::Items(int AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) RaiseIndexError(AIndex);
+  return FItems[static_cast<size_t>(AIndex)].get();
+}
+
+int TQdFileList::Add(std::unique_ptr<TQdFileItem> AItem) {
+  FItems.push_back(std::move(AItem));
+  return Count() - 1;
+}
+
+void TQdFileList::Delete(int AIndex) {
+  if (AIndex < 0 || AIndex >= Count()) RaiseIndexError(AIndex);
+  FItems.erase(FItems.begin() + AIndex);
+}
+
+void TQdFileList::Clear() {
+  FItems.clear();
+  FItemIndex = -1;
+  FSrcDir.clear();
+  FImageList = nullptr;
+}
+
+void TQdFileList::AddItemFromFileName(const String& AFileName) {
+  WIN32_FIND_DATAW data;
+  TFindHandle find = FindFirst(AFileName, data);
+  if (!find) return;
+  std::unique_ptr<TQdFileItem> item = ItemFromFindData(data);
+  item->FFileName = AFileName;
+  Add(std::move(item));
+}
+
+void TQdFileList::AddItemsFromDirectory(const String& ADir) {
+  Clear();
+  const String folder = IncludeTrailingBackslash(ADir);
+  WIN32_FIND_DATAW data;
+  TFindHandle find = FindFirst(folder + u"*.*", data);
+  if (!find) return;
+  do {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;  // "." and ".." too
+    std::unique_ptr<TQdFileItem> item = ItemFromFindData(data);
+    item->FFileName = folder + item->FDisplayName;
+    Add(std::move(item));
+  } while (FindNextFileW(find.get(), &data));
+  if (FItems.empty()) return;
+  Sort();
+  FItemIndex = 0;
+  FSrcDir = ExcludeTrailingBackslash(folder);
+}
+
+int TQdFileList::IndexOfFileName(const String& AFileName) const {
+  for (int i = 0; i < Count(); ++i)
+    if (SameText(FItems[static_cast<size_t>(i)]->FFileName, AFileName)) return i;
+  return -1;
+}
+
+int TQdFileList::LastIndexOfFileName(const String& AFileName) const {
+  for (int i = Count() - 1; i >= 0; --i)
+    if (SameText(FItems[static_cast<size_t>(i)]->FFileName, AFileName)) return i;
+  return -1;
+}
+
+void TQdFileList::DrawSysIco(TCanvas& ACanvas, const TRect& ARect, int AIndex) const {
+  const TQdFileItem* item = Items(AIndex);
+  if (SameText(item->FExt, u".ani") || SameText(item->FExt, u".cur") ||
+      SameText(item->FExt, u".ico")) {
+    if (!item->FIco.Empty())
+      DrawIconEx(ACanvas.Handle(), ARect.Left, ARect.Top, item->FIco.Handle(), 0, 0, 0, nullptr,
+                 DI_NORMAL);
+  } else if (FImageList) {
+    ImageList_Draw(FImageList, item->FIconIndex, ACanvas.Handle(), ARect.Left, ARect.Top,
+                   ILD_TRANSPARENT);
+  }
+}
+
+void TQdFileList::ResetViewed() {
+  for (auto& item : FItems) item->ViewInfo.Viewed = false;
+}
+
+void TQdFileList::Sort() {
+  // A merge sort stays inside the list even if the comparison were inconsistent.
+  std::stable_sort(FItems.begin(), FItems.end(),
+                   [](const std::unique_ptr<TQdFileItem>& A, const std::unique_ptr<TQdFileItem>& B) {
+                     return CompareFileItems(*A, *B) < 0;
+                   });
+}
+
+TFileListBytes TQdFileList::SaveToBytes() const {
+  TFileListBytes bytes;
+  TQdFileListHeader header;
+  header.ListId = FListId;
+  header.ItemIndex = FItemIndex;
+  header.ImageList = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(FImageList));
+  header.SrcDir = FSrcDir;
+  WriteFileListHeader(bytes, header);
+  for (const auto& item : FItems) WriteFileItem(bytes, item->ToData());
+  return bytes;
+}
+
+void TQdFileList::SaveToStream(TStream& AStream) const { WriteBytes(AStream, SaveToBytes()); }
+
+void TQdFileList::LoadFromStream(TStream& AStream) { LoadFromBytes(ReadRestOfStream(AStream)); }
+
+void TQdFileList::LoadFromBytes(std::span<const uint8_t> ABytes) {
+  TFileListReader reader(ABytes);
+  const TQdFileListHeader header = ReadFileListHeader(reader);
+  FStreamListId = header.ListId;
+  FItemIndex = header.ItemIndex;
+  FImageList = nullptr;  // the sender's handle means nothing in this process
+  FSrcDir = header.SrcDir;
+  // An index the items do not hold means none, also when reading stops half way.
+  auto checkItemIndex = [this] {
+    if (FItemIndex < -1 || FItemIndex >= Count()) FItemIndex = -1;
+  };
+  try {
+    while (!reader.AtEnd()) {
+      auto item = std::make_unique<TQdFileItem>();
+      item->FromData(reader.ReadItem());
+      Add(std::move(item));
+    }
+  } catch (...) {
+    checkItemIndex();
+    throw;
+  }
+  checkItemIndex();
+}
+
+// --------------------------------------------------------------------------------------
+// TQdFileListManager
+
+TQdFileList* TQdFileListManager::Items(int AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) RaiseIndexError(AIndex);
+  return FLists[static_cast<size_t>(AIndex)].get();
+}
+
+int TQdFileListManager::Add(std::unique_ptr<TQdFileList> AList) {
+  FLists.push_back(std::move(AList));
+  return Count() - 1;
+}
+
+void TQdFileListManager::Remove(TQdFileList* AList) {
+  auto it = std::find_if(FLists.begin(), FLists.end(),
+                         [AList](const std::unique_ptr<TQdFileList>& list) { return list.get() == AList; });
+  if (it != FLists.end()) FLists.erase(it);
+}
+
+int TQdFileListManager::IndexOfListId(int32_t AId) const {
+  for (int i = 0; i < Count(); ++i)
+    if (FLists[static_cast<size_t>(i)]->FListId == AId) return i;
+  return -1;
+}
+
+void TQdFileListManager::RemoveEmptyList() {
+  for (int i = Count() - 1; i >= 0; --i)
+    if (FLists[static_cast<size_t>(i)]->Count() == 0) FLists.erase(FLists.begin() + i);
+}
+
+void TQdFileListManager::SaveToStream(TStream& AStream) const {
+  std::vector<TFileListBytes> lists;
+  lists.reserve(FLists.size());
+  for (const auto& list : FLists) lists.push_back(list->SaveToBytes());
+  WriteBytes(AStream, BuildFileListManagerStream(lists));
+}
+
+void ReadFileListManagerStream(TStream& AStream,
+                               std::vector<std::unique_ptr<TQdFileList>>& ALists) {
+  const TFileListBytes payload = ReadRestOfStream(AStream);
+  ForEachFramedList(payload, [&ALists](std::span<const uint8_t> ABytes) {
+    ALists.push_back(std::make_unique<TQdFileList>());
+    ALists.back()->LoadFromBytes(ABytes);
+  });
+}
+
+// --------------------------------------------------------------------------------------
+// Comparisons
+
+int CompareFileNamesLogical(const String& A, const String& B) {
+  return StrCmpLogicalW(W(A), W(B));
+}
+
+int CompareFileItems(const TQdFileItem& A, const TQdFileItem& B) {
+  return CompareFileNamesLogical(A.FFileName, B.FFileName);
+}

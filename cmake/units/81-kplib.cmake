@@ -1,0 +1,27 @@
+# The program's helpers and start-up (app/), the open dialog and the PNG image list.
+list(APPEND KP_CORE_SOURCES
+  app/KPLibText.cpp
+)
+list(APPEND KP_CORE_TESTS
+  tests/app/KPLibTextTest.cpp
+)
+if(KP_WINDOWS)
+  list(APPEND KP_WIN_SOURCES
+    platform/ui/OpenDialog.cpp
+    platform/graphics/PngImageList.cpp
+  )
+  list(APPEND KP_WIN_TESTS
+    tests/platform/ui/OpenDialogTest.cpp
+    tests/platform/graphics/PngImageListTest.cpp
+  )
+  list(APPEND KP_APP_SOURCES
+    app/KPLib.cpp
+    app/Startup.cpp
+  )
+  list(APPEND KP_APP_TESTS
+    tests/app/KPLibTest.cpp
+    tests/app/StartupTest.cpp
+  )
+  # The open dialog.
+  list(APPEND KP_WIN_DEP_LIBS comdlg32)
+endif()

@@ -1,0 +1,16 @@
+# The language files: the built-in texts and the reading of language files (portable),
+# and the language folder, shared texts and language menu of the program.
+list(APPEND KP_CORE_SOURCES
+  app/LangTable.cpp
+)
+list(APPEND KP_CORE_TESTS
+  tests/app/LangTableTest.cpp
+)
+if(KP_WINDOWS)
+  list(APPEND KP_APP_SOURCES
+    app/Lang.cpp
+  )
+  list(APPEND KP_APP_TESTS
+    tests/app/LangTest.cpp
+  )
+endif()
