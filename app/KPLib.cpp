@@ -168,21 +168,7 @@ TWindowsVersionQuery SetWindowsVersionQuery(TWindowsVersionQuery query) {
 
 TWindowsVersion GetWindowsVersion() {
   if (gVersionQuery) return gVersionQuery();
-  // GetVersionExW answers what the manifest claims; the kernel's own call does not.
-  using TRtlGetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
-  OSVERSIONINFOW info{};
-  info.dwOSVersionInfoSize = sizeof(info);
-  if (HMODULE ntdll = GetModuleHandleW(L"ntdll.dll")) {
-    auto rtlGetVersion = reinterpret_cast<TRtlGetVersion>(
-        reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
-    if (rtlGetVersion && rtlGetVersion(&info) == 0)
-      return {static_cast<int>(info.dwMajorVersion), static_cast<int>(info.dwMinorVersion)};
-  }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  if (!GetVersionExW(&info)) return {};
-#pragma GCC diagnostic pop
-  return {static_cast<int>(info.dwMajorVersion), static_cast<int>(info.dwMinorVersion)};
+  return WindowsVersion();
 }
 
 bool CheckWindowsVersion(int major, int minor) {

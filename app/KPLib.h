@@ -18,6 +18,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ShortCut.h"
+#include "platform/ui/SystemInfo.h"
 
 class TAction;
 class TComponent;
@@ -70,10 +71,6 @@ TMessageBoxAnswerer SetMessageBoxAnswerer(TMessageBoxAnswerer answerer);
 // ---------------------------------------------------------------------------
 // Windows version
 
-struct TWindowsVersion {
-  int Major = 0;
-  int Minor = 0;
-};
 // The version the system reports; for tests replaceable. Returns the query set before
 // (null: the real one).
 using TWindowsVersionQuery = std::function<TWindowsVersion()>;

@@ -1,9 +1,9 @@
-// KolaPeek2 entry point. The main window comes with the window layer; until then the
-// program only tells so.
+// KolaPeek2 entry point.
 #include <windows.h>
 
+#include "app/Main.h"
+#include "app/Startup.h"
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  MessageBoxW(nullptr, L"KolaPeek2: the viewer window is not built yet.", L"KolaPeek2 [Information]",
-              MB_OK | MB_ICONINFORMATION);
-  return 0;
+  return RunKolaPeek2([] { Application().CreateForm<TMainForm>(); });
 }

@@ -47,6 +47,8 @@ class TApplication : public TComponent {
   void Terminate();
   // A WM_QUIT was taken from the queue.
   bool Terminated() const { return FTerminated; }
+  // Lets the loop run again after a quit: for a process that runs it more than once (tests).
+  void ResetTerminated() { FTerminated = false; }
   // Frees the forms and other components of the application; the program's exit.
   void Finalize() { DestroyComponents(); }
 

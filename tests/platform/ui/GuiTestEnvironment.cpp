@@ -19,6 +19,22 @@ class GuiEnvironment : public ::testing::Environment {
 
 ::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
+// A test that quits the application (a version gate, a run of the loop) leaves the quit to
+// itself: the next test starts with a loop that can run.
+class QuitForgetter : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    Application().ResetTerminated();
+  }
+};
+
+const bool kQuitForgetterAdded = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new QuitForgetter);
+  return true;
+}();
+
 }  // namespace
 
 std::vector<String>& ReportedErrors() {

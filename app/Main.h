@@ -1,0 +1,256 @@
+#pragma once
+// The program's main window: the list, document and info panels with the tab strip, the
+// three views and the find and jump bars, the actions and the menu bar, start-up and
+// shut-down, the keyboard filter, full screen, and the road from a path to a file on
+// screen.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/KPLib.h"
+#include "app/MainInfoText.h"
+#include "platform/base/String.h"
+#include "platform/graphics/Color.h"
+#include "platform/ui/Forms.h"
+
+class TAction;
+class TActionList;
+class TCustomImageList;
+class TMainMenu;
+class TMenuItem;
+class TOpenDialog;
+class TPngImageList;
+class TPopupMenu;
+class TQdBinaryView;
+class TQdFileList;
+class TQdFileListManager;
+class TQdGrid;
+class TQdHintWindowSetter;
+class TQdHistoryEdit;
+class TQdImageView;
+class TQdPanel;
+class TQdPngButton;
+class TQdSpacer;
+class TQdSpinEdit;
+class TQdSplitter;
+class TQdTab;
+class TQdTabSet;
+class TQdTextView;
+class TQdThumbnailer;
+class TStream;
+class TThread;
+
+// What the window is started with. Tests put their own in.
+struct TMainFormParams {
+  // The paths to open when the window is first shown; none: the process's command line.
+  std::optional<std::vector<String>> CommandLine;
+  // Stands for the executable's folder (with its trailing separator) where the window
+  // looks for its language folder, button sheet and help; empty: the real one.
+  String ExeDir;
+};
+
+// The process's command-line arguments after the program's name, as the run time
+// splits and unquotes them.
+std::vector<String> ProcessCommandLineArguments();
+
+class TMainForm : public TForm {
+ public:
+  explicit TMainForm(TComponent* AOwner, TMainFormParams AParams = {});
+  ~TMainForm() override;
+
+  // Components (owned by the window as components, or as members below).
+  TQdPanel* ListPanel = nullptr;
+  TQdPanel* Panel101 = nullptr;
+  TQdSpacer* SpacerH101 = nullptr;
+  TQdSpacer* SpacerH102 = nullptr;
+  TQdPngButton* PngButton101 = nullptr;
+  TQdGrid* Grid101 = nullptr;
+  TQdSplitter* Splitter001 = nullptr;
+  TQdPanel* ContentPanel = nullptr;
+  TQdTabSet* TabSet201 = nullptr;
+  TQdPanel* Panel201 = nullptr;
+  TQdSpinEdit* SpinEdit201 = nullptr;
+  TQdPngButton* PngButton201 = nullptr;
+  TQdPngButton* PngButton202 = nullptr;
+  TQdSpacer* SpacerH201 = nullptr;
+  TQdSpacer* SpacerH202 = nullptr;
+  TQdPanel* Panel202 = nullptr;
+  TQdHistoryEdit* HistoryEdit201 = nullptr;
+  TQdPngButton* PngButton203 = nullptr;
+  TQdPngButton* PngButton204 = nullptr;
+  TQdSpacer* SpacerH203 = nullptr;
+  TQdSpacer* SpacerH204 = nullptr;
+  TQdBinaryView* BinaryView201 = nullptr;
+  TQdTextView* TextView201 = nullptr;
+  TQdImageView* ImageView201 = nullptr;
+  TQdSpacer* Spacer001 = nullptr;
+  TQdPanel* InfoPanel = nullptr;
+  TQdPanel* Panel301 = nullptr;
+  TQdSplitter* Splitter301 = nullptr;
+  TQdPanel* Panel302 = nullptr;
+  TQdSplitter* Splitter302 = nullptr;
+  TQdPanel* Panel303 = nullptr;
+  TQdSpacer* SpacerV301 = nullptr;
+  TQdPngButton* PngButton301 = nullptr;
+  TQdPngButton* PngButton302 = nullptr;
+  TPopupMenu* PopupMenu1 = nullptr;
+  std::unique_ptr<TMainMenu> MainMenu1;
+  std::unique_ptr<TActionList> ActionList1;
+  std::unique_ptr<TOpenDialog> OpenDialog1;
+  std::unique_ptr<TPngImageList> PngImageList24;
+
+  // An action of ActionList1 by name; raises when there is none.
+  TAction& Action(StringView name) const;
+  // A menu item of the menu bar by name (any depth); null when none.
+  TMenuItem* FindMenuItem(StringView name) const;
+
+  bool IsShortCut(const MSG& key) override;
+  // Drops the application-level key-down and system command messages (the filter
+  // installed while a message box or a dialog of the window is open).
+  bool AppHook(TMessage& Message);
+
+  // Menus opening.
+  void File1Click();
+  void View1Click();
+  void Tool1Click();
+  // parent's sub-menu anew: one item per action whose name contains prefix.
+  void BuildSubMenuFromActions(TMenuItem& parent, StringView prefix);
+  void LanguageMenuClick(TMenuItem& sender);
+  void LoadButtonImages();
+
+  // The opening road.
+  void OpenFiles(const std::vector<String>& names);
+  void OpenCommandLineFiles();
+  void OpenCurrentItem(TQdFileList& list);
+  void SaveViewInfo(TQdFileList* list);
+  void LoadBinary(TQdFileList& list, int charSet);
+  void LoadText(TStream& stream, TQdFileList& list, int charSet);
+  void LoadImage(TStream& stream, TQdFileList& list);
+  void ClearViews();
+  void ShowView(TWinControl* view);
+  TWinControl* GetVisibleView() const;
+  void SetJumpRange(TQdFileList& list);
+  void ShowSteps(TQdFileList& list);
+  // False when the hex view could not show the file either (it then left the list).
+  bool ReportOpenError(TQdFileList& list, const String& error);
+  void ReportMissingFile(TQdFileList& list, const String& error);
+  void ReportError(TQdFileList& list, const String& error);
+
+  // Tabs.
+  TQdFileList* GetFileList(int tabIndex) const;
+  TQdFileList* CurrentFileList() const;
+  TQdFileList& GetTabForFiles(int tabIndex);
+  TQdFileList& GetEmptyTab();
+  void TabSet201TabSelected(TQdTab* tab, bool selected);
+
+  // Captions and the info panel.
+  void UpdateInfo(TQdFileList& list);
+  void ResetTabDisplay();
+  void ClearDisplay();
+  void Splitter301CanResize(int& newSize, bool& accept);
+  void Splitter302CanResize(int& newSize, bool& accept);
+  // The separators the info fields use (the user's locale).
+  TNumberSeparators NumberSeparators() const { return FNumberSeparators; }
+
+  // Commands.
+  void ActFileOpenFileExecute();
+  void ActFileOpenPriorFileExecute();
+  void ActFileOpenNextFileExecute();
+  void ActFileDeleteFileFromListExecute();
+  void ActFileQuitExecute();
+  void ActViewToggleShowInfoPanelExecute();
+  void ActViewToggleShowInFullScreenExecute();
+  void ActTabOpenNewTabExecute();
+  void ActHelpShowHelpExecute();
+  void ActHelpShowVersionInfoExecute();
+
+  bool FullScreen() const { return FFullScreen; }
+  // Values the settings file keeps for the window (read and written by app/Ini).
+  bool OpenDroppedFileInNewTab() const { return FOpenDroppedFileInNewTab; }
+  void SetOpenDroppedFileInNewTab(bool value) { FOpenDroppedFileInNewTab = value; }
+  bool IsThumbnailMode() const { return FIsThumbnailMode; }
+  void SetIsThumbnailMode(bool value) { FIsThumbnailMode = value; }
+  bool ThumbShowFrame() const { return FThumbShowFrame; }
+  void SetThumbShowFrame(bool value) { FThumbShowFrame = value; }
+  int ThumbThumbnailSize() const { return FThumbThumbnailSize; }
+  void SetThumbThumbnailSize(int value) { FThumbThumbnailSize = value; }
+  int ThumbIconSize() const { return FThumbIconSize; }
+  void SetThumbIconSize(int value) { FThumbIconSize = value; }
+  TColor ThumbBackgroundColor() const { return FThumbBackgroundColor; }
+  void SetThumbBackgroundColor(TColor value) { FThumbBackgroundColor = value; }
+  TQdThumbnailer& Thumbnailer() const { return *FThumbnailer; }
+  // What the window had when it entered full screen (meaningful while FullScreen()).
+  struct TNormalState {
+    int Left, Top, Width, Height;
+    TWindowState WindowState;
+    bool ListPanelVisible, InfoPanelVisible;
+  };
+  TNormalState NormalState() const {
+    return {FNormalBounds.Left, FNormalBounds.Top, FNormalBounds.Width, FNormalBounds.Height,
+            FNormalWindowState, FListPanelWasVisible, FInfoPanelWasVisible};
+  }
+  const TSysIconCache& SysIconCache() const { return *FSysIconCache; }
+  TCustomImageList* TabImages() const { return FTabImages.get(); }
+  TQdFileListManager& FileListManager() const { return *FFileListManager; }
+  // The folder of the executable (or the one the parameters give) with its trailing
+  // separator.
+  String ExeDir() const;
+
+  void WndProc(TMessage& Message) override;
+
+ protected:
+  void CreateWnd() override;
+
+ private:
+  void CreateComponents();
+  void CreateActions();
+  void CreateMenus();
+  void FormCreate();
+  void FormShow();
+  void FormClose(TCloseAction& action);
+  void FormDestroy();
+  void ApplyDefaultSettings();
+  void WMDropFiles(TMessage& Message);
+  void MoveInList(int delta);
+  bool HasCurrentFile(const TQdFileList* list) const;
+
+  TMainFormParams FParams;
+  bool FShown = false;
+
+  int FFindWrapState = 0;
+  std::vector<TWinControl*> FViews;
+  int FCellMargin = 4;
+  std::unique_ptr<TCustomImageList> FTabImages;
+  std::unique_ptr<TSysIconCache> FSysIconCache;
+  TQdHintWindowSetter* FHintSetter = nullptr;
+  int FMenuRevealHeight = 0;
+  std::unique_ptr<TThread> FThumbThread;
+  std::unique_ptr<TQdThumbnailer> FThumbnailer;
+  std::unique_ptr<TQdFileListManager> FFileListManager;
+  bool FStopFlag = false;
+  bool FOpenDroppedFileInNewTab = false;
+  bool FIsThumbnailMode = false;
+  bool FThumbShowFrame = false;
+  int FThumbThumbnailSize = 96;
+  int FThumbIconSize = 48;
+  TColor FThumbBackgroundColor = static_cast<TColor>(0xF0FBFF);
+
+  bool FFullScreen = false;
+  bool FListPanelWasVisible = false;
+  bool FInfoPanelWasVisible = false;
+  struct TBounds {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+  } FNormalBounds;
+  TWindowState FNormalWindowState = wsNormal;
+
+  TNumberSeparators FNumberSeparators;
+};
+
+// The one main window while it exists.
+extern TMainForm* MainForm;

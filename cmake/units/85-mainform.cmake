@@ -1,0 +1,34 @@
+# The main window (app/Main) and the texts it shows about the current file.
+list(APPEND KP_CORE_SOURCES
+  app/MainInfoText.cpp
+)
+list(APPEND KP_CORE_TESTS
+  tests/app/MainInfoTextTest.cpp
+)
+if(KP_WINDOWS)
+  list(APPEND KP_APP_SOURCES
+    app/Main.cpp
+  )
+  list(APPEND KP_APP_TESTS
+    tests/app/MainFormTest.cpp
+    tests/platform/ui/GuiTestEnvironment.cpp
+  )
+endif()
+
+if(KP_WINDOWS)
+  # The button sheet the window loads from "Image\" beside its executable; the program
+  # and its window tests are built into app/. Added once the app targets exist.
+  function(kp_copy_button_sheet)
+    set(sheet ${CMAKE_BINARY_DIR}/app/Image/Kola24.png)
+    add_custom_command(OUTPUT ${sheet}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/resources/Image/Kola24.png ${sheet}
+      DEPENDS ${CMAKE_SOURCE_DIR}/resources/Image/Kola24.png)
+    add_custom_target(kp_button_sheet ALL DEPENDS ${sheet})
+    foreach(target KolaPeek2 kp_app_tests)
+      if(TARGET ${target})
+        add_dependencies(${target} kp_button_sheet)
+      endif()
+    endforeach()
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kp_copy_button_sheet)
+endif()
