@@ -295,33 +295,24 @@ void TMainForm::CreateComponents() {
   Font().SetHeight(-11);
   SetClientSize(640, 309);
 
-  auto panel = [this](TWinControl* parent, TAlign align, int x, int y, int w, int h) {
-    auto* p = CreateComponent<TQdPanel>(this);
-    p->SetBounds(x, y, w, h);
-    p->SetAlign(align);
-    p->SetParent(parent);
-    return p;
+  // Each control of the layout is made, placed and aligned in its parent.
+  auto place = [](auto* control, TWinControl* parent, TAlign align, int x, int y, int w, int h) {
+    control->SetBounds(x, y, w, h);
+    control->SetAlign(align);
+    control->SetParent(parent);
+    return control;
   };
-  auto spacer = [this](TWinControl* parent, TAlign align, int x, int y, int w, int h) {
-    auto* s = CreateComponent<TQdSpacer>(this);
-    s->SetBounds(x, y, w, h);
-    s->SetAlign(align);
-    s->SetParent(parent);
-    return s;
+  auto panel = [&](TWinControl* parent, TAlign align, int x, int y, int w, int h) {
+    return place(CreateComponent<TQdPanel>(this), parent, align, x, y, w, h);
   };
-  auto button = [this](TWinControl* parent, TAlign align, int x, int y) {
-    auto* b = CreateComponent<TQdPngButton>(this);
-    b->SetBounds(x, y, 28, 26);
-    b->SetAlign(align);
-    b->SetParent(parent);
-    return b;
+  auto spacer = [&](TWinControl* parent, TAlign align, int x, int y, int w, int h) {
+    return place(CreateComponent<TQdSpacer>(this), parent, align, x, y, w, h);
   };
-  auto splitter = [this](TWinControl* parent, TAlign align, int x, int y, int w, int h) {
-    auto* s = CreateComponent<TQdSplitter>(this);
-    s->SetBounds(x, y, w, h);
-    s->SetAlign(align);
-    s->SetParent(parent);
-    return s;
+  auto button = [&](TWinControl* parent, TAlign align, int x, int y) {
+    return place(CreateComponent<TQdPngButton>(this), parent, align, x, y, 28, 26);
+  };
+  auto splitter = [&](TWinControl* parent, TAlign align, int x, int y, int w, int h) {
+    return place(CreateComponent<TQdSplitter>(this), parent, align, x, y, w, h);
   };
 
   // Bottom first: the info panel under its line, so that the client area is what is left.

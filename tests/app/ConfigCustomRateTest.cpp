@@ -19,27 +19,6 @@
 
 namespace {
 
-// Saves a picture of the window as a BMP into the folder KP_SCREENSHOTS names (a Windows
-// path), when it is set: for a person to look at.
-void SaveScreenshot(HWND window, const char16_t* name) {
-  const char* folder = std::getenv("KP_SCREENSHOTS");
-  if (!folder) return;
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  Pump();
-  std::unique_ptr<TBitmap> shot = CaptureWindow(window);
-  if (!shot) return;
-  TMemoryStream stream;
-  shot->SaveToStream(stream);
-  String path;
-  for (const char* p = folder; *p; ++p) path += char16_t(static_cast<unsigned char>(*p));
-  path += u"\\" + String(name);
-  HANDLE file = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(file, stream.Memory(), static_cast<DWORD>(stream.Size()), &written, nullptr);
-  CloseHandle(file);
-}
-
 // A 24-bit bottom-up BMP of one grey.
 std::vector<uint8_t> GreyBmp(int width, int height) {
   const int row = (width * 3 + 3) & ~3;

@@ -36,19 +36,7 @@ struct TProbe {
 };
 const TProbe kQuadrantProbes[] = {{8, 8, kRed}, {24, 8, kGreen}, {8, 24, kBlue}, {24, 24, kWhite}};
 
-TBytes GifOfQuadrants() {
-  std::vector<uint8_t> indices;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      const TRgb c = Q(x, y);
-      indices.push_back(c == kRed ? 0 : c == kGreen ? 1 : c == kBlue ? 2 : 3);
-    }
-  TGifFrameFixture frame;
-  frame.Width = kW;
-  frame.Height = kH;
-  frame.Indices = indices;
-  return EncodeGif(kW, kH, {kRed, kGreen, kBlue, kWhite}, {frame});
-}
+TBytes GifOfQuadrants() { return QuadrantGif(kW, kH); }
 
 struct TFormatCase {
   const char* Name;

@@ -265,4 +265,16 @@ bool Near(const TRgb& a, const TRgb& b, int tolerance) {
   return std::abs(a.R - b.R) <= tolerance && std::abs(a.G - b.G) <= tolerance && std::abs(a.B - b.B) <= tolerance;
 }
 
+TBytes QuadrantGif(int width, int height) {
+  TGifFrameFixture frame;
+  frame.Width = width;
+  frame.Height = height;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const TRgb c = Quadrants(x, y, width, height);
+      frame.Indices.push_back(c == kRed ? 0 : c == kGreen ? 1 : c == kBlue ? 2 : 3);
+    }
+  return EncodeGif(width, height, {kRed, kGreen, kBlue, kWhite}, {frame});
+}
+
 }  // namespace fixtures

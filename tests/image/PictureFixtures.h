@@ -42,6 +42,8 @@ struct TGifFrameFixture {
 TBytes EncodeGif(int width, int height, const std::vector<TRgb>& globalPalette,
                  const std::vector<TGifFrameFixture>& frames);
 // A frame of one colour index.
+// The four quadrants (red, green, blue, white) as a one-frame GIF.
+TBytes QuadrantGif(int width, int height);
 TGifFrameFixture SolidFrame(int left, int top, int width, int height, uint8_t index, int delay = 10, int disposal = 0,
                          int transparentIndex = -1);
 

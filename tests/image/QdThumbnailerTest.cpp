@@ -48,19 +48,7 @@ TBytes Solid(TRgb colour, int width, int height) {
   return EncodePng(width, height, [colour](int, int) { return colour; }, [](int, int) { return 255; });
 }
 
-TBytes GifOfQuadrants() {
-  std::vector<uint8_t> indices;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      const TRgb c = Q(x, y);
-      indices.push_back(c == kRed ? 0 : c == kGreen ? 1 : c == kBlue ? 2 : 3);
-    }
-  TGifFrameFixture frame;
-  frame.Width = kW;
-  frame.Height = kH;
-  frame.Indices = indices;
-  return EncodeGif(kW, kH, {kRed, kGreen, kBlue, kWhite}, {frame});
-}
+TBytes GifOfQuadrants() { return QuadrantGif(kW, kH); }
 
 TBytes IconOf(uint16_t type, uint32_t rgb) { return IcoFile(type, {SolidEntry(32, rgb)}); }
 

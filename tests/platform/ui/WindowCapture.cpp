@@ -1,9 +1,12 @@
 #include "tests/platform/ui/WindowCapture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
 
+#include "platform/base/Stream.h"
+#include "platform/base/Win32Str.h"
 #include "tests/platform/ui/GuiTest.h"
 
 std::unique_ptr<TBitmap> CaptureWindow(HWND window) {
@@ -100,4 +103,23 @@ bool FocusControl(TWinControl& control) {
     if (GetFocus() != window) ::SetFocus(window);
     return GetFocus() == window;
   });
+}
+
+void SaveScreenshot(HWND window, const char16_t* name) {
+  const char* folder = std::getenv("KP_SCREENSHOTS");
+  if (!folder) return;
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Pump();
+  std::unique_ptr<TBitmap> shot = CaptureWindow(window);
+  if (!shot) return;
+  TMemoryStream stream;
+  shot->SaveToStream(stream);
+  String path;
+  for (const char* p = folder; *p; ++p) path += char16_t(static_cast<unsigned char>(*p));
+  path += u"\\" + String(name);
+  HANDLE file = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, stream.Memory(), static_cast<DWORD>(stream.Size()), &written, nullptr);
+  CloseHandle(file);
 }

@@ -11,6 +11,10 @@
 
 // The window as drawn now (after it has painted whatever was pending).
 std::unique_ptr<TBitmap> CaptureWindow(HWND window);
+
+// Saves a picture of the window as a BMP into the folder KP_SCREENSHOTS names (a Windows
+// path), when it is set: for a person to look at.
+void SaveScreenshot(HWND window, const char16_t* name);
 // The window as the screen shows it now: nothing is drawn again first.
 std::unique_ptr<TBitmap> WindowOnScreen(HWND window);
 // Expects the vertical bar of a control without a border to show on the screen already:
