@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "app/IniStore.h"
-#include "app/IniValues.h"
+#include "app/Ini.h"
 #include "app/Lang.h"
 #include "app/LangDialogs.h"
 #include "platform/ui/Screen.h"
@@ -13,34 +12,17 @@
 
 namespace {
 
-const String kSection = u"ConfigCustomRateForm";
 constexpr int kMargin = 12;
 constexpr int kSpinWidth = 200;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 constexpr int kGap = 8;
 
-// The position in the settings file, the current one where the file has none; saving
-// keeps everything else in the file.
-void LoadConfigCustomRateFormSettings(TCustomForm& Form, const String& IniFile) {
-  const TIniFile ini = ReadIniFile(IniFile);
-  const int left = IniReadInteger(ini, kSection, u"Left", Form.Left());
-  const int top = IniReadInteger(ini, kSection, u"Top", Form.Top());
-  Form.SetBounds(left, top, Form.Width(), Form.Height());
-}
-
-void SaveConfigCustomRateFormSettings(const TCustomForm& Form, const String& IniFile) {
-  UpdateIniFile(IniFile, [&](TIniFile& ini) {
-    IniWriteInteger(ini, kSection, u"Left", Form.Left());
-    IniWriteInteger(ini, kSection, u"Top", Form.Top());
-  });
-}
-
 }  // namespace
 
 TConfigCustomRateForm::TConfigCustomRateForm(TComponent* AOwner, QdImageView::TViewOptions& AOptions,
                                              TApplication::TMainWindowHook AAppHook)
-    : TForm(AOwner), SettingsFileName(IniFileName()), FOptions(AOptions) {
+    : TForm(AOwner), FOptions(AOptions) {
   SetName(u"ConfigCustomRateForm");
   SpinEdit001 = CreateComponent<TQdSpinEdit>(this);
   SpinEdit001->SetName(u"SpinEdit001");
@@ -88,7 +70,9 @@ void TConfigCustomRateForm::FormShow() {
     SetBounds(origin.X + (owner->ClientWidth() - Width()) / 2, origin.Y + (owner->ClientHeight() - Height()) / 2,
               Width(), Height());
   }
-  LoadConfigCustomRateFormSettings(*this, SettingsFileName);
+  int left = Left(), top = Top();
+  LoadConfigCustomRateFormSettings(left, top);
+  SetBounds(left, top, Width(), Height());
   FDialogResult = mrCancel;
 
   SpinEdit001->OnChange = nullptr;
@@ -109,7 +93,7 @@ void TConfigCustomRateForm::FormShow() {
 }
 
 void TConfigCustomRateForm::FormClose() {
-  SaveConfigCustomRateFormSettings(*this, SettingsFileName);
+  SaveConfigCustomRateFormSettings(Left(), Top());
   SetModalResult(FDialogResult);
 }
 

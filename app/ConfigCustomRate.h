@@ -21,9 +21,6 @@ class TConfigCustomRateForm : public TForm {
   TQdSpinEdit* SpinEdit001 = nullptr;
   TButton* Button001 = nullptr;  // OK
   TButton* Button002 = nullptr;  // Cancel
-  // Where the dialog's position is kept ("ConfigCustomRateForm" "Left" and "Top"); the
-  // program's settings file unless a test puts another.
-  String SettingsFileName;
 
  private:
   void FormShow();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/Ini.h"
 #include "app/IniStore.h"
 #include "app/IniValues.h"
 #include "platform/base/Stream.h"
@@ -58,6 +59,7 @@ class ConfigCustomRateTest : public GuiTest {
     GetTempPathW(MAX_PATH, temp);
     FIni = ToString(temp) + u"kp_rate_test.ini";
     DeleteFileW(W(FIni));
+    SetSettingsFileName(FIni);
     FOwner = NewForm(500, 400);
     View = CreateComponent<TQdImageView>(FOwner);
     View->SetParent(FOwner);
@@ -73,6 +75,7 @@ class ConfigCustomRateTest : public GuiTest {
   }
   void TearDown() override {
     GuiTest::TearDown();
+    SetSettingsFileName(String());
     DeleteFileW(W(FIni));
   }
 
@@ -91,7 +94,6 @@ class ConfigCustomRateTest : public GuiTest {
     gScript = [this, script] {
       TConfigCustomRateForm* dialog = Dialog();
       if (!dialog) return;
-      dialog->SettingsFileName = FIni;  // for the saving; the showing read the program's
       Pump();
       ScriptRan = IsWindowVisible(dialog->Handle()) != FALSE;
       script(*dialog);
@@ -228,7 +230,6 @@ TEST_F(ConfigCustomRateTest, ThePositionComesFromTheSettingsFileAndGoesBackOnClo
   });
   // Made here rather than by the command, so that it reads this file when shown.
   TConfigCustomRateForm* dialog = CreateComponent<TConfigCustomRateForm>(FOwner, Options());
-  dialog->SettingsFileName = FIni;
   gScript = [dialog] {
     EXPECT_EQ(140, dialog->Left());
     EXPECT_EQ(150, dialog->Top());
