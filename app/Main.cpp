@@ -492,15 +492,7 @@ void TMainForm::FormCreate() {
     InitLanguage(this);
   else
     InitLanguageIn(FParams.ExeDir, FParams.ExeDir + u"KolaPeek2.ini", this);
-  ApplyLangToMainForm(LangFileName, [this](const String& key, const String& text) {
-    const StringView suffix = u".Caption";
-    if (key.size() <= suffix.size() || StringView(key).substr(key.size() - suffix.size()) != suffix) return;
-    const String name = key.substr(0, key.size() - suffix.size());
-    if (TAction* action = ActionList1->Find(name))
-      action->SetCaption(text);
-    else if (TMenuItem* item = FindMenuItem(name))
-      item->SetCaption(text);
-  });
+  ApplyLanguage();
 
   // 3.
   FFindWrapState = 0;
@@ -738,10 +730,9 @@ void TMainForm::BuildSubMenuFromActions(TMenuItem& parent, StringView prefix) {
   }
 }
 
-void TMainForm::LanguageMenuClick(TMenuItem& sender) {
-  const int index = sender.Tag();
-  if (index < 0 || index >= static_cast<int>(LangFileList.size())) return;
-  LangFileName = LangFileList[index];
+// The current language file's texts: the title, the global texts and the captions of
+// the menus and actions.
+void TMainForm::ApplyLanguage() {
   ApplyLangToMainForm(LangFileName, [this](const String& key, const String& text) {
     const StringView suffix = u".Caption";
     if (key.size() <= suffix.size() || StringView(key).substr(key.size() - suffix.size()) != suffix) return;
@@ -751,6 +742,13 @@ void TMainForm::LanguageMenuClick(TMenuItem& sender) {
     else if (TMenuItem* item = FindMenuItem(name))
       item->SetCaption(text);
   });
+}
+
+void TMainForm::LanguageMenuClick(TMenuItem& sender) {
+  const int index = sender.Tag();
+  if (index < 0 || index >= static_cast<int>(LangFileList.size())) return;
+  LangFileName = LangFileList[index];
+  ApplyLanguage();
   for (int i = 0; i < TabSet201->Tabs().Count(); ++i) {
     TQdTab* tab = TabSet201->Tabs().Items(i);
     if (!HasCurrentFile(static_cast<TQdFileList*>(tab->Data()))) tab->SetCaption(NewTabCaption);

@@ -205,6 +205,7 @@ class TMainForm : public TForm {
   void CreateWnd() override;
 
  private:
+  void ApplyLanguage();
   void CreateComponents();
   void CreateActions();
   void CreateMenus();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <utility>
 
 #ifdef __SSE2__
@@ -126,6 +127,8 @@ TSourceBoxes SourceBoxes(std::vector<int> ATurnedEdges, bool AReversed) {
 
 // 257 rows of bytes sum to at most 65535: column sums of that many rows fit 16 bits.
 constexpr int kChunkRows = 257;
+// Below this many source pixels a reduction is not worth starting threads for.
+constexpr int64_t kThreadedPixels = int64_t(1) << 20;
 // Pixels of a row summed down at once: the column sums stay in the nearest caches, and
 // the work memory stays small however wide the picture is.
 constexpr int kStripPixels = 8192;
@@ -251,10 +254,13 @@ class TBoxFilter {
   }
   size_t BoxMemory() const { return static_cast<size_t>(FColumns.Count()) * 3; }
 
-  // With work memory of ColumnMemory() and BoxMemory().
-  void Run(uint16_t* AColumns, uint64_t* ABoxes) const {
+  int Bands() const { return FRows.Count(); }
+
+  // Bands [AFirst, ALast), each written to its own destination pixels, with work memory
+  // of ColumnMemory() and BoxMemory().
+  void Run(int AFirst, int ALast, uint16_t* AColumns, uint64_t* ABoxes) const {
     TMean mean;
-    for (int i = 0; i < FRows.Count(); ++i) Band(i, AColumns, ABoxes, mean);
+    for (int i = AFirst; i < ALast; ++i) Band(i, AColumns, ABoxes, mean);
   }
 
  private:
@@ -322,7 +328,25 @@ void TurnAndInvert(const TPixelRows& ASource, int AAngle, bool AInvert, const TP
 
 void ShrinkTurned(const TPixelRows& ASource, int AAngle, bool AInvert, const TPixelTarget& ADest) {
   const TBoxFilter filter(ASource, AAngle, AInvert, ADest);
-  std::vector<uint16_t> columns(filter.ColumnMemory());
-  std::vector<uint64_t> boxes(filter.BoxMemory());
-  filter.Run(columns.data(), boxes.data());
+  // A large picture is shared out to a few threads by bands of destination pixels;
+  // the bands are independent, so the pixels do not depend on the split.
+  const int bands = filter.Bands();
+  int workers = 1;
+  if (int64_t(ASource.Width) * ASource.Height >= kThreadedPixels)
+    workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::min(4, bands));
+  const auto first = [bands, workers](int k) { return static_cast<int>(int64_t(bands) * k / workers); };
+  // Work memory is taken here, so nothing can fail inside a thread.
+  std::vector<std::vector<uint16_t>> columns(workers, std::vector<uint16_t>(filter.ColumnMemory()));
+  std::vector<std::vector<uint64_t>> boxes(workers, std::vector<uint64_t>(filter.BoxMemory()));
+  const auto run = [&](int k) { filter.Run(first(k), first(k + 1), columns[k].data(), boxes[k].data()); };
+  std::vector<std::thread> threads;
+  threads.reserve(workers);
+  try {
+    for (int k = 1; k < workers; ++k) threads.emplace_back(run, k);
+  } catch (...) {
+    // No more threads to be had: this one does the rest.
+  }
+  run(0);
+  for (int k = static_cast<int>(threads.size()) + 1; k < workers; ++k) run(k);
+  for (std::thread& t : threads) t.join();
 }

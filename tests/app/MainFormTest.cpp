@@ -24,6 +24,8 @@
 #include "app/KPLibText.h"
 #include "app/Lang.h"
 #include "app/Ini.h"
+#include "app/LangTable.h"
+#include "platform/base/IniFile.h"
 #include "app/Main.h"
 #include "app/QdFileList.h"
 #include "platform/base/Win32Str.h"
@@ -276,6 +278,42 @@ TEST_F(MainFormTest, MenusCarryTheLanguageFilesCaptions) {
   EXPECT_EQ(form.Action(u"ActFileQuitAll").Tag(), 0);
   EXPECT_EQ(form.Action(u"ActButtonJumpTo").Tag(), -1);
   EXPECT_EQ(form.FindMenuItem(u"Zoom1")->Action(), &form.Action(u"ActImageZoom"));
+}
+
+TEST_F(MainFormTest, SwitchingTheLanguageRecaptionsMenusAndEmptyTabsOnly) {
+  const fs::path exe = SDir / "exe-lang";
+  fs::create_directories(exe / "Lang");
+  TIniFile second;
+  second.WriteString(u"MainForm", u"NewTabCaption", u"New tab");
+  second.WriteString(u"MainForm", u"File1.Caption", u"&File");
+  second.WriteString(u"MainForm", u"ActFileOpenFile.Caption", u"&Open");
+  WriteFile(exe / "Lang" / "Second.lang", second.ToBytes());
+
+  TMainForm& form = Open({Path("a.txt")}, exe);
+  form.ActTabOpenNewTabExecute();
+  Pump();
+  const String builtinNewTab = LangDefault(u"MainForm", u"NewTabCaption");
+  ASSERT_EQ(form.TabSet201->Tabs().Count(), 2);
+  EXPECT_EQ(form.TabSet201->Tabs().Items(1)->Caption(), builtinNewTab);
+
+  form.Tool1Click();
+  TMenuItem* languages = form.FindMenuItem(u"ShowLanguage1");
+  ASSERT_NE(languages, nullptr);
+  TMenuItem* item = nullptr;
+  for (int i = 0; i < languages->Count(); ++i)
+    if (languages->Items(i).Caption() == u"Second") item = &languages->Items(i);
+  ASSERT_NE(item, nullptr);
+  form.LanguageMenuClick(*item);
+  Pump();
+
+  EXPECT_EQ(form.FindMenuItem(u"File1")->Caption(), u"&File");
+  EXPECT_EQ(form.Action(u"ActFileOpenFile").Caption(), u"&Open");
+  EXPECT_EQ(form.FindMenuItem(u"OpenFile1")->Caption(), u"&Open");
+  // A key the file lacks keeps its built-in text.
+  EXPECT_EQ(form.FindMenuItem(u"Edit1")->Caption(), LangDefault(u"MainForm", u"Edit1.Caption"));
+  EXPECT_EQ(form.TabSet201->Tabs().Items(0)->Caption(), u"a.txt");
+  EXPECT_EQ(form.TabSet201->Tabs().Items(1)->Caption(), u"New tab");
+  EXPECT_EQ(NewTabCaption, u"New tab");
 }
 
 void MainFormTest::CheckFullScreen() {
