@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -209,7 +210,8 @@ double PngRun() {
     return -1;
   }
   const double used = double(PeakPrivate() - before);
-  std::printf("peak %.0f MB above the start, budget %.0f MB\n", used / 1e6, budget / 1e6);
+  std::printf("peak %.1f MB above the start, budget %.1f MB (%+.2f MB)\n", used / 1e6, budget / 1e6,
+              (used - budget) / 1e6);
   return used / budget;
 }
 
@@ -223,7 +225,9 @@ int main(int argc, char** argv) {
   double memory = 0, time = 0;
   if (only.empty() || only == "png") memory = PngRun();
   if (only.empty() || only == "jpeg") time = JpegRun();
-  if (only.empty() || only == "png") std::printf("memory ratio %.3f (goal <= 1.000)\n", memory);
+  // Rounded up, so that a peak over the budget never reads as within it.
+  if (only.empty() || only == "png")
+    std::printf("memory ratio %.4f (goal <= 1.0000)\n", std::ceil(memory * 1e4) / 1e4);
   if (only.empty() || only == "jpeg") std::printf("time ratio %.2f (goal <= 1.10)\n", time);
   return 0;
 }

@@ -553,6 +553,11 @@ void TQdImageView::Render(int AAngle, bool AInverted, double ARate) {
     bool stretch = false;
     int width = 0, height = 0;
     if (ARate < 1.0) {
+      // A spare of another size would be resized with its old pixels kept: dropped
+      // first, so no two copies of it are alive beside the one shown.
+      if (FSpareRendering && (FSpareRendering->Width() != ShrunkSide(turnedWidth, ARate) ||
+                              FSpareRendering->Height() != ShrunkSide(turnedHeight, ARate)))
+        FSpareRendering.reset();
       reduction = FSpareRendering ? std::move(FSpareRendering) : std::make_shared<TBitmap>();
       ShrinkTurnedBitmap(source, *reduction, AAngle, AInverted, ARate);
       shown = reduction;

@@ -185,8 +185,7 @@ void CALLBACK PressBox(HWND, UINT, UINT_PTR id, DWORD) {
   if (gBoxSeen && !gBoxSeen->Found) EnumThreadWindows(GetCurrentThreadId(), FindBox, 0);
 }
 
-// Under Wine 8 with Xvfb this run ends the X connection in the next test; to be looked at.
-TEST_F(KPLibTest, DISABLED_RealMessageBoxIsCentredOnOwnerForm) {
+TEST_F(KPLibTest, RealMessageBoxIsCentredOnOwnerForm) {
   auto* form = Application().CreateForm<TForm>();
   form->SetBounds(40, 60, 700, 500);
   form->Show();
