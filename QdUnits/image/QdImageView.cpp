@@ -553,11 +553,16 @@ void TQdImageView::Render(int AAngle, bool AInverted, double ARate) {
     bool stretch = false;
     int width = 0, height = 0;
     if (ARate < 1.0) {
-      // A spare of another size would be resized with its old pixels kept: dropped
-      // first, so no two copies of it are alive beside the one shown.
+      // At most one reduction's pixels are alive beside the source's: the one on screen
+      // leaves it and drops its pixels before the new one is made (it is the next
+      // spare), and a spare of another size, which a resize would copy, drops its own.
+      if (FRendering) {
+        FImage->Picture().Share(nullptr);
+        FRendering->SetSize(0, 0);
+      }
       if (FSpareRendering && (FSpareRendering->Width() != ShrunkSide(turnedWidth, ARate) ||
                               FSpareRendering->Height() != ShrunkSide(turnedHeight, ARate)))
-        FSpareRendering.reset();
+        FSpareRendering->SetSize(0, 0);
       reduction = FSpareRendering ? std::move(FSpareRendering) : std::make_shared<TBitmap>();
       ShrinkTurnedBitmap(source, *reduction, AAngle, AInverted, ARate);
       shown = reduction;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <thread>
 #include <utility>
 
 #ifdef __SSE2__
@@ -127,8 +126,6 @@ TSourceBoxes SourceBoxes(std::vector<int> ATurnedEdges, bool AReversed) {
 
 // 257 rows of bytes sum to at most 65535: column sums of that many rows fit 16 bits.
 constexpr int kChunkRows = 257;
-// Below this many source pixels a reduction is not worth starting threads for.
-constexpr int64_t kThreadedPixels = int64_t(1) << 20;
 // Pixels of a row summed down at once: the column sums stay in the nearest caches, and
 // the work memory stays small however wide the picture is.
 constexpr int kStripPixels = 8192;
@@ -254,13 +251,10 @@ class TBoxFilter {
   }
   size_t BoxMemory() const { return static_cast<size_t>(FColumns.Count()) * 3; }
 
-  int Bands() const { return FRows.Count(); }
-
-  // Bands [AFirst, ALast), each written to its own destination pixels, with work memory
-  // of ColumnMemory() and BoxMemory().
-  void Run(int AFirst, int ALast, uint16_t* AColumns, uint64_t* ABoxes) const {
+  // With work memory of ColumnMemory() and BoxMemory().
+  void Run(uint16_t* AColumns, uint64_t* ABoxes) const {
     TMean mean;
-    for (int i = AFirst; i < ALast; ++i) Band(i, AColumns, ABoxes, mean);
+    for (int i = 0; i < FRows.Count(); ++i) Band(i, AColumns, ABoxes, mean);
   }
 
  private:
@@ -268,6 +262,21 @@ class TBoxFilter {
     const int r0 = FRows.Edges[i], r1 = FRows.Edges[i + 1];
     const int bpp = FSource.BytesPerPixel;
     const std::vector<int>& ce = FColumns.Edges;
+    if (FSource.Width <= kStripPixels && r1 - r0 <= kChunkRows) {
+      // One strip and one pass down (most photos): each box is summed and written at once.
+      SumDown(FSource, r0, r1, 0, size_t(FSource.Width) * bpp, AColumns);
+      for (int j = 0; j < FColumns.Count(); ++j) {
+        uint64_t box[3] = {0, 0, 0};
+        const uint16_t* p = AColumns + size_t(ce[j]) * bpp;
+        const uint16_t* e = AColumns + size_t(ce[j + 1]) * bpp;
+        if (bpp == 3)
+          SumAcross<3>(p, e, box);
+        else
+          SumAcross<4>(p, e, box);
+        Write(i, j, box, AMean);
+      }
+      return;
+    }
     std::fill(ABoxes, ABoxes + BoxMemory(), uint64_t(0));
     for (int a = 0; a < FSource.Width; a += kStripPixels) {
       const int b = std::min(FSource.Width, a + kStripPixels);
@@ -285,17 +294,18 @@ class TBoxFilter {
         }
       }
     }
-    const uint64_t rows = uint64_t(r1 - r0);
-    const int place = FRows.Place(i);
-    for (int j = 0; j < FColumns.Count(); ++j) {
-      const uint64_t n = rows * uint64_t(ce[j + 1] - ce[j]);
-      const int other = FColumns.Place(j);
-      uint8_t* out = FQuarter ? FDest.Row(other) + static_cast<ptrdiff_t>(place) * 3
-                              : FDest.Row(place) + static_cast<ptrdiff_t>(other) * 3;
-      const uint64_t* box = ABoxes + size_t(j) * 3;
-      AMean.SetCount(n);
-      for (int k = 0; k < 3; ++k) out[k] = AMean(box[k], FInvert);
-    }
+    for (int j = 0; j < FColumns.Count(); ++j) Write(i, j, ABoxes + size_t(j) * 3, AMean);
+  }
+
+  // The mean of box j of band i from its sums, to its place in the destination.
+  void Write(int i, int j, const uint64_t* ABox, TMean& AMean) const {
+    const std::vector<int>& re = FRows.Edges;
+    const std::vector<int>& ce = FColumns.Edges;
+    const int place = FRows.Place(i), other = FColumns.Place(j);
+    uint8_t* out = FQuarter ? FDest.Row(other) + static_cast<ptrdiff_t>(place) * 3
+                            : FDest.Row(place) + static_cast<ptrdiff_t>(other) * 3;
+    AMean.SetCount(uint64_t(re[i + 1] - re[i]) * uint64_t(ce[j + 1] - ce[j]));
+    for (int k = 0; k < 3; ++k) out[k] = AMean(ABox[k], FInvert);
   }
 
   const TPixelRows& FSource;
@@ -328,25 +338,7 @@ void TurnAndInvert(const TPixelRows& ASource, int AAngle, bool AInvert, const TP
 
 void ShrinkTurned(const TPixelRows& ASource, int AAngle, bool AInvert, const TPixelTarget& ADest) {
   const TBoxFilter filter(ASource, AAngle, AInvert, ADest);
-  // A large picture is shared out to a few threads by bands of destination pixels;
-  // the bands are independent, so the pixels do not depend on the split.
-  const int bands = filter.Bands();
-  int workers = 1;
-  if (int64_t(ASource.Width) * ASource.Height >= kThreadedPixels)
-    workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::min(4, bands));
-  const auto first = [bands, workers](int k) { return static_cast<int>(int64_t(bands) * k / workers); };
-  // Work memory is taken here, so nothing can fail inside a thread.
-  std::vector<std::vector<uint16_t>> columns(workers, std::vector<uint16_t>(filter.ColumnMemory()));
-  std::vector<std::vector<uint64_t>> boxes(workers, std::vector<uint64_t>(filter.BoxMemory()));
-  const auto run = [&](int k) { filter.Run(first(k), first(k + 1), columns[k].data(), boxes[k].data()); };
-  std::vector<std::thread> threads;
-  threads.reserve(workers);
-  try {
-    for (int k = 1; k < workers; ++k) threads.emplace_back(run, k);
-  } catch (...) {
-    // No more threads to be had: this one does the rest.
-  }
-  run(0);
-  for (int k = static_cast<int>(threads.size()) + 1; k < workers; ++k) run(k);
-  for (std::thread& t : threads) t.join();
+  std::vector<uint16_t> columns(filter.ColumnMemory());
+  std::vector<uint64_t> boxes(filter.BoxMemory());
+  filter.Run(columns.data(), boxes.data());
 }

@@ -411,6 +411,21 @@ TEST_F(QdImageViewTest, AReductionNoLongerShownIsDrawnIntoAfresh) {
   EXPECT_TRUE(Shown(15, 11) == kRed);
 }
 
+TEST_F(QdImageViewTest, AReplacedReductionHoldsNoPixelsWhileTheNextIsMade) {
+  // Beside a huge source, only one reduction's pixels may be alive at a time.
+  Load(EncodeBmp(kW, kH, Quad));
+  View->Render(0, false, 0.5);
+  const TGraphic* first = View->ImageChild().Picture().Graphic();
+  View->Render(90, false, 0.5);
+  const TGraphic* second = View->ImageChild().Picture().Graphic();
+  ASSERT_NE(second, first);
+  EXPECT_TRUE(first->Empty());  // kept as the spare, without its pixels
+  View->Render(0, false, 0.5);
+  EXPECT_EQ(View->ImageChild().Picture().Graphic(), first);
+  EXPECT_TRUE(second->Empty());
+  ExpectQuadrants(20, 15, 0, "drawn again");
+}
+
 TEST_F(QdImageViewTest, AGifAnimatesOnlyUnturned) {
   Load(QuadGif(2));
   auto* gif = dynamic_cast<TGIFImage*>(View->ImageChild().Picture().Graphic());
