@@ -305,6 +305,7 @@ bool DecodeOpaquePngBgr(TStream& stream, const std::function<TPngRows(int width,
   for (int pass = 0; pass < passes; ++pass)
     for (png_uint_32 y = 0; y < height; ++y)
       if (!ReadRow(png, rows.First + static_cast<ptrdiff_t>(y) * rows.RowBytes)) RaiseFailure(context);
-  if (!ReadEnd(png, info)) RaiseFailure(context);
+  // Every pixel is in; what follows the image data is not read (libpng would take a
+  // chunk there at the size it claims, beyond the chunk limit).
   return true;
 }
