@@ -9,28 +9,28 @@
 namespace version_test {
 
 // One node of a version block as a resource compiler lays it out.
-struct TSpec {
+struct TNode {
   String Key;
   std::vector<uint8_t> Value;
   uint16_t ValueLength = 0;
   bool Text = false;
-  std::vector<TSpec> Children;
+  std::vector<TNode> Children;
 };
 
-inline TSpec Parent(String key, std::vector<TSpec> children, bool text = true) {
+inline TNode Parent(String key, std::vector<TNode> children, bool text = true) {
   return {std::move(key), {}, 0, text, std::move(children)};
 }
 
-inline TSpec TextValue(String key, const String& text) {
-  TSpec spec{std::move(key), {}, static_cast<uint16_t>(text.size() + 1), true, {}};
+inline TNode TextValue(String key, const String& text) {
+  TNode node{std::move(key), {}, static_cast<uint16_t>(text.size() + 1), true, {}};
   for (char16_t c : text + u'\0') {
-    spec.Value.push_back(static_cast<uint8_t>(c));
-    spec.Value.push_back(static_cast<uint8_t>(c >> 8));
+    node.Value.push_back(static_cast<uint8_t>(c));
+    node.Value.push_back(static_cast<uint8_t>(c >> 8));
   }
-  return spec;
+  return node;
 }
 
-inline TSpec BinaryValue(String key, std::vector<uint8_t> bytes) {
+inline TNode BinaryValue(String key, std::vector<uint8_t> bytes) {
   const auto length = static_cast<uint16_t>(bytes.size());
   return {std::move(key), std::move(bytes), length, false, {}};
 }
@@ -45,21 +45,21 @@ inline void Pad4(std::vector<uint8_t>& out) {
 }
 
 // Appends the node; each node's start is noted under its key.
-inline void Emit(const TSpec& spec, std::vector<uint8_t>& out, std::map<String, size_t>& at) {
+inline void Emit(const TNode& node, std::vector<uint8_t>& out, std::map<String, size_t>& at) {
   const size_t start = out.size();
-  at[spec.Key] = start;
+  at[node.Key] = start;
   out.resize(start + 6);
-  Put16(out, start + 2, spec.ValueLength);
-  Put16(out, start + 4, spec.Text ? 1 : 0);
-  for (char16_t c : spec.Key + u'\0') {
+  Put16(out, start + 2, node.ValueLength);
+  Put16(out, start + 4, node.Text ? 1 : 0);
+  for (char16_t c : node.Key + u'\0') {
     out.push_back(static_cast<uint8_t>(c));
     out.push_back(static_cast<uint8_t>(c >> 8));
   }
-  if (!spec.Value.empty()) {
+  if (!node.Value.empty()) {
     Pad4(out);
-    out.insert(out.end(), spec.Value.begin(), spec.Value.end());
+    out.insert(out.end(), node.Value.begin(), node.Value.end());
   }
-  for (const TSpec& child : spec.Children) {
+  for (const TNode& child : node.Children) {
     Pad4(out);
     Emit(child, out, at);
   }
@@ -88,9 +88,9 @@ struct TFixture {
 };
 
 inline TFixture MakeBlock(bool withStrings, bool withProductVersion, bool withTranslation) {
-  TSpec root{u"VS_VERSION_INFO", FixedInfo(5 << 16 | 6, 70 << 16 | 800), kFixedFileInfoSize, false, {}};
+  TNode root{u"VS_VERSION_INFO", FixedInfo(5 << 16 | 6, 70 << 16 | 800), kFixedFileInfoSize, false, {}};
   if (withStrings) {
-    std::vector<TSpec> strings{TextValue(u"FileDescription", u"ビューア")};
+    std::vector<TNode> strings{TextValue(u"FileDescription", u"ビューア")};
     if (withProductVersion) strings.push_back(TextValue(u"ProductVersion", u"1.2.3"));
     strings.push_back(TextValue(u"Comments", u"x"));
     root.Children.push_back(Parent(u"StringFileInfo", {Parent(u"041104B0", std::move(strings))}));

@@ -86,7 +86,7 @@ TEST(VersionBlockTest, EveryTruncationFailsEveryQuery) {
 }
 
 TEST(VersionBlockTest, FixedInformationOfAnotherSizeIsRefused) {
-  TSpec root{u"VS_VERSION_INFO", FixedInfo(1, 2), 48, false, {}};
+  TNode root{u"VS_VERSION_INFO", FixedInfo(1, 2), 48, false, {}};
   root.Value.resize(48);
   std::vector<uint8_t> bytes;
   std::map<String, size_t> at;
@@ -146,10 +146,10 @@ TEST(VersionBlockTest, KeyRunningPastItsNodeFailsTheQuery) {
 
 TEST(VersionBlockTest, TextWithoutItsZeroStopsAtItsNode) {
   // The last value of the block has no terminating zero: its text ends with its node.
-  TSpec value = TextValue(u"ProductVersion", u"9.8");
+  TNode value = TextValue(u"ProductVersion", u"9.8");
   value.Value.resize(6);
   value.ValueLength = 3;
-  TSpec root{u"VS_VERSION_INFO", FixedInfo(1, 2), kFixedFileInfoSize, false, {}};
+  TNode root{u"VS_VERSION_INFO", FixedInfo(1, 2), kFixedFileInfoSize, false, {}};
   root.Children.push_back(Parent(u"StringFileInfo", {Parent(u"041104B0", {value})}));
   std::vector<uint8_t> bytes;
   std::map<String, size_t> at;
@@ -160,9 +160,9 @@ TEST(VersionBlockTest, TextWithoutItsZeroStopsAtItsNode) {
 
 TEST(VersionBlockTest, PathsDeeperThanAnyBlockFail) {
   // Nine nested nodes all named "a": the reader stops descending before the ninth.
-  TSpec node = TextValue(u"a", u"deep");
+  TNode node = TextValue(u"a", u"deep");
   for (int i = 0; i < 8; ++i) node = Parent(u"a", {node});
-  TSpec root{u"VS_VERSION_INFO", FixedInfo(1, 2), kFixedFileInfoSize, false, {node}};
+  TNode root{u"VS_VERSION_INFO", FixedInfo(1, 2), kFixedFileInfoSize, false, {node}};
   std::vector<uint8_t> bytes;
   std::map<String, size_t> at;
   Emit(root, bytes, at);
