@@ -23,6 +23,7 @@
 #include "app/IniStore.h"
 #include "app/Lang.h"
 #include "app/LangTable.h"
+#include "app/MainSupport.h"
 #include "app/QdFileList.h"
 #include "app/ShortCutKeys.h"
 #include "platform/base/FileMode.h"
@@ -139,6 +140,60 @@ constexpr const char16_t* kWorkingActions[] = {
     u"ActViewToggleShowInfoPanel",
     u"ActViewToggleShowInFullScreen",
     u"ActTabOpenNewTab",
+    u"ActFileReopenFile",
+    u"ActFileReopenFileAsBinary",
+    u"ActFileReopenFileAsText",
+    u"ActFileReopenFileBySpecifiedCharSet",
+    u"ActFileSubReopenFileByASCII",
+    u"ActFileSubReopenFileBySJIS",
+    u"ActFileSubReopenFileByEUCJP",
+    u"ActFileSubReopenFileByISO2022JP",
+    u"ActFileSubReopenFileByUTF8",
+    u"ActFileSubReopenFileByUTF16LE",
+    u"ActFileSubReopenFileByUTF16BE",
+    u"ActFileReloadList",
+    u"ActEditCopyContent",
+    u"ActEditCopyFileInfo",
+    u"ActEditDeleteClipboard",
+    u"ActEditToggleShowJumpPanel",
+    u"ActEditJumpToTop",
+    u"ActEditJumpToEnd",
+    u"ActEditToggleShowFindPanel",
+    u"ActEditSelectAll",
+    u"ActTabReopenLastClosedTab",
+    u"ActTabReopenClosedTabs",
+    u"ActTabReopenClosedTabFromList",
+    u"ActTabCloseCurrentTab",
+    u"ActTabCloseInactiveTabs",
+    u"ActTabClearCurrentTab",
+    u"ActTabMergeTabs",
+    u"ActTabGoPriorTab",
+    u"ActTabGoNextTab",
+    u"ActTabSubClearClosedTabList",
+    u"ActImageShowImageInOriginalSize",
+    u"ActImageZoom",
+    u"ActImageSubZoomIn",
+    u"ActImageSubZoomOut",
+    u"ActImageSubZoomEnlarge",
+    u"ActImageSubZoomShrink",
+    u"ActImageFitTo",
+    u"ActImageSubFitToNone",
+    u"ActImageSubFitToWindowWidth",
+    u"ActImageSubFitToWindowHeight",
+    u"ActImageSubFitToWindow",
+    u"ActImageSubFitToCustom",
+    u"ActImageRotateRight",
+    u"ActImageRotateLeft",
+    u"ActImageInvertColor",
+    u"ActImageIncreaseAnimationSpeed",
+    u"ActImageDecreaseAnimationSpeed",
+    u"ActImageToggleShowLoupe",
+    u"ActPopOpenFileInCurrentTab",
+    u"ActPopOpenFileInNewTab",
+    u"ActButtonJumpTo",
+    u"ActButtonCloseJumpPanel",
+    u"ActButtonFindNext",
+    u"ActButtonCloseFindPanel",
     u"ActToolShowLanguage",
     u"ActHelpShowHelp",
     u"ActHelpShowVersionInfo",
@@ -201,48 +256,6 @@ TNumberSeparators LocaleSeparators() {
     result.Decimal = reinterpret_cast<const char16_t*>(buffer);
   return result;
 }
-
-String CurrentErrorText() { return TApplication::ExceptionMessage(std::current_exception()); }
-
-// A language pattern with one path, and " (reason)" when a reason is given.
-String ItemMessage(const String& pattern, const char16_t* key, const String& path, const String* reason = nullptr) {
-  const String builtin = LangDefault(kLangMsg, key);
-  if (!reason) return LangFormat(pattern, builtin, {path});
-  return LangFormat(pattern + u" (%s)", builtin + u" (%s)", {path, *reason});
-}
-
-bool FileExists(const String& path) {
-  const DWORD attributes = GetFileAttributesW(W(path));
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// Shows the hourglass over all windows while it lives.
-class THourGlass {
- public:
-  THourGlass() : FSaved(Screen().Cursor()) { Screen().SetCursor(crHourGlass); }
-  ~THourGlass() { Screen().SetCursor(FSaved); }
-  THourGlass(const THourGlass&) = delete;
-  THourGlass& operator=(const THourGlass&) = delete;
-
- private:
-  TCursor FSaved;
-};
-
-// Runs EndUpdate of a view when it goes, also after an error.
-template <class T>
-class TUpdateBracket {
- public:
-  explicit TUpdateBracket(T& view) : FView(view) { FView.BeginUpdate(); }
-  ~TUpdateBracket() { FView.EndUpdate(); }
-  TUpdateBracket(const TUpdateBracket&) = delete;
-  TUpdateBracket& operator=(const TUpdateBracket&) = delete;
-
- private:
-  T& FView;
-};
-
-bool IsTextKind(int kind) { return kind >= 10 && kind <= 16; }
-bool IsImageKind(int kind) { return kind >= 100 && kind <= 110; }
 
 }  // namespace
 
@@ -431,6 +444,53 @@ void TMainForm::CreateActions() {
   on(u"ActViewToggleShowInfoPanel", &TMainForm::ActViewToggleShowInfoPanelExecute);
   on(u"ActViewToggleShowInFullScreen", &TMainForm::ActViewToggleShowInFullScreenExecute);
   on(u"ActTabOpenNewTab", &TMainForm::ActTabOpenNewTabExecute);
+  on(u"ActFileReopenFile", &TMainForm::ActFileReopenFileExecute);
+  on(u"ActFileReopenFileAsBinary", &TMainForm::ActFileReopenFileAsBinaryExecute);
+  on(u"ActFileReopenFileAsText", &TMainForm::ActFileReopenFileAsTextExecute);
+  const char16_t* const charSets[] = {u"ASCII", u"SJIS", u"EUCJP", u"ISO2022JP", u"UTF8", u"UTF16LE", u"UTF16BE"};
+  for (int i = 0; i < 7; ++i)
+    Action(String(u"ActFileSubReopenFileBy") + charSets[i]).OnExecute = [this, i](TAction&) {
+      ActFileSubReopenFileByCharSetExecute(i);
+    };
+  on(u"ActFileReloadList", &TMainForm::ActFileReloadListExecute);
+  on(u"ActEditCopyContent", &TMainForm::ActEditCopyContentExecute);
+  on(u"ActEditCopyFileInfo", &TMainForm::ActEditCopyFileInfoExecute);
+  on(u"ActEditDeleteClipboard", &TMainForm::ActEditDeleteClipboardExecute);
+  on(u"ActEditToggleShowJumpPanel", &TMainForm::ActEditToggleShowJumpPanelExecute);
+  on(u"ActEditJumpToTop", &TMainForm::ActEditJumpToTopExecute);
+  on(u"ActEditJumpToEnd", &TMainForm::ActEditJumpToEndExecute);
+  on(u"ActEditToggleShowFindPanel", &TMainForm::ActEditToggleShowFindPanelExecute);
+  on(u"ActEditSelectAll", &TMainForm::ActEditSelectAllExecute);
+  on(u"ActButtonJumpTo", &TMainForm::ActButtonJumpToExecute);
+  on(u"ActButtonCloseJumpPanel", &TMainForm::ActButtonCloseJumpPanelExecute);
+  on(u"ActButtonFindNext", &TMainForm::ActButtonFindNextExecute);
+  on(u"ActButtonCloseFindPanel", &TMainForm::ActButtonCloseFindPanelExecute);
+  on(u"ActTabReopenLastClosedTab", &TMainForm::ActTabReopenLastClosedTabExecute);
+  on(u"ActTabReopenClosedTabs", &TMainForm::ActTabReopenClosedTabsExecute);
+  on(u"ActTabCloseCurrentTab", &TMainForm::ActTabCloseCurrentTabExecute);
+  on(u"ActTabCloseInactiveTabs", &TMainForm::ActTabCloseInactiveTabsExecute);
+  on(u"ActTabClearCurrentTab", &TMainForm::ActTabClearCurrentTabExecute);
+  on(u"ActTabMergeTabs", &TMainForm::ActTabMergeTabsExecute);
+  on(u"ActTabGoPriorTab", &TMainForm::ActTabGoPriorTabExecute);
+  on(u"ActTabGoNextTab", &TMainForm::ActTabGoNextTabExecute);
+  on(u"ActTabSubClearClosedTabList", &TMainForm::ActTabSubClearClosedTabListExecute);
+  on(u"ActPopOpenFileInCurrentTab", &TMainForm::ActPopOpenFileInCurrentTabExecute);
+  on(u"ActPopOpenFileInNewTab", &TMainForm::ActPopOpenFileInNewTabExecute);
+  on(u"ActImageShowImageInOriginalSize", &TMainForm::ActImageShowImageInOriginalSizeExecute);
+  on(u"ActImageSubZoomIn", &TMainForm::ActImageSubZoomInExecute);
+  on(u"ActImageSubZoomOut", &TMainForm::ActImageSubZoomOutExecute);
+  on(u"ActImageSubZoomEnlarge", &TMainForm::ActImageSubZoomEnlargeExecute);
+  on(u"ActImageSubZoomShrink", &TMainForm::ActImageSubZoomShrinkExecute);
+  const char16_t* const fits[] = {u"ActImageSubFitToNone", u"ActImageSubFitToWindowWidth",
+                                  u"ActImageSubFitToWindowHeight", u"ActImageSubFitToWindow"};
+  for (int i = 0; i < 4; ++i) Action(fits[i]).OnExecute = [this, i](TAction&) { ActImageSubFitToExecute(i); };
+  on(u"ActImageSubFitToCustom", &TMainForm::ActImageSubFitToCustomExecute);
+  on(u"ActImageRotateRight", &TMainForm::ActImageRotateRightExecute);
+  on(u"ActImageRotateLeft", &TMainForm::ActImageRotateLeftExecute);
+  on(u"ActImageInvertColor", &TMainForm::ActImageInvertColorExecute);
+  on(u"ActImageIncreaseAnimationSpeed", &TMainForm::ActImageIncreaseAnimationSpeedExecute);
+  on(u"ActImageDecreaseAnimationSpeed", &TMainForm::ActImageDecreaseAnimationSpeedExecute);
+  on(u"ActImageToggleShowLoupe", &TMainForm::ActImageToggleShowLoupeExecute);
   on(u"ActHelpShowHelp", &TMainForm::ActHelpShowHelpExecute);
   on(u"ActHelpShowVersionInfo", &TMainForm::ActHelpShowVersionInfoExecute);
 
@@ -456,7 +516,10 @@ void TMainForm::CreateMenus() {
     }
   }
   FindMenuItem(u"File1")->OnClick = [this](TMenuItem&) { File1Click(); };
+  FindMenuItem(u"Edit1")->OnClick = [this](TMenuItem&) { Edit1Click(); };
   FindMenuItem(u"View1")->OnClick = [this](TMenuItem&) { View1Click(); };
+  FindMenuItem(u"Tab1")->OnClick = [this](TMenuItem&) { Tab1Click(); };
+  FindMenuItem(u"Image1")->OnClick = [this](TMenuItem&) { Image1Click(); };
   FindMenuItem(u"Tool1")->OnClick = [this](TMenuItem&) { Tool1Click(); };
   SetMenu(MainMenu1.get());
 }
@@ -555,6 +618,46 @@ void TMainForm::FormCreate() {
     field->SetCaption({});
   }
 
+  // The components' events.
+  TabSet201->OnContextPopup = [this](TComponent*, TPoint pos, bool& handled) { TabSet201ContextPopup(pos, handled); };
+  TabSet201->OnDblClick = [this](TComponent*) { TabSet201DblClick(); };
+  TabSet201->OnMouseDown = [this](TComponent*, TMouseButton button, TShiftState shift, int x, int y) {
+    TabSet201MouseDown(button, shift, x, y);
+  };
+  TabSet201->OnMouseMove = [this](TComponent*, TShiftState shift, int x, int y) { TabSet201MouseMove(shift, x, y); };
+  SpinEdit201->OnChange = [this](TComponent*) { SpinEdit201Change(); };
+  SpinEdit201->OnKeyDown = [this](TComponent*, WORD& key, TShiftState shift) { SpinEdit201KeyDown(key, shift); };
+  HistoryEdit201->OnKeyDown = [this](TComponent*, WORD& key, TShiftState shift) {
+    HistoryEdit201KeyDown(key, shift);
+  };
+  BinaryView201->OnCaretMoved = [this](TComponent*) { BinaryView201CaretMoved(); };
+  BinaryView201->OnContextPopup = [this](TComponent*, TPoint pos, bool& handled) {
+    BinaryView201ContextPopup(pos, handled);
+  };
+  TextView201->OnCaretMoved = [this](TComponent*) { TextView201CaretMoved(); };
+  TextView201->OnContextPopup = [this](TComponent*, TPoint pos, bool& handled) {
+    TextView201ContextPopup(pos, handled);
+  };
+  TextView201->OnMouseDown = [this](TComponent*, TMouseButton button, TShiftState shift, int x, int y) {
+    TextView201MouseDown(button, shift, x, y);
+  };
+  TextView201->OnMouseMove = [this](TComponent*, TShiftState shift, int x, int y) { TextView201MouseMove(shift, x, y); };
+  TextView201->OnMouseLeave = [this](TComponent*) { TextView201MouseLeave(); };
+  ImageView201->OnViewChanged = [this](TComponent*) { ImageView201ViewChanged(); };
+  ImageView201->OnContextPopup = [this](TComponent*, TPoint pos, bool& handled) {
+    ImageView201ContextPopup(pos, handled);
+  };
+  ImageView201->OnImageMouseDown = [this](TComponent*, TMouseButton button, TShiftState shift, int x, int y) {
+    ImageView201ImageMouseDown(button, shift, x, y);
+  };
+  ImageView201->OnMouseWheelDown = [this](TComponent*, TShiftState shift, TPoint pos, bool& handled) {
+    ImageView201MouseWheelDown(shift, pos, handled);
+  };
+  ImageView201->OnMouseWheelUp = [this](TComponent*, TShiftState shift, TPoint pos, bool& handled) {
+    ImageView201MouseWheelUp(shift, pos, handled);
+  };
+  ImageView201->OnExitResize = [this](TComponent*) { ImageView201ExitResize(); };
+
   // 8.
   ActTabOpenNewTabExecute();
 }
@@ -585,7 +688,19 @@ void TMainForm::FormShow() {
 
 void TMainForm::FormClose(TCloseAction&) { ActFileQuitExecute(); }
 
+void TMainForm::StopListWorker() {
+  FStopFlag = true;
+  FreeThread(std::move(FThumbThread));
+  FStopFlag = false;
+}
+
+void TMainForm::SetListWorker(std::unique_ptr<TThread> worker) {
+  StopListWorker();
+  FThumbThread = std::move(worker);
+}
+
 void TMainForm::ActFileQuitExecute() {
+  // The flag stays up: no worker starts again while the window goes.
   FStopFlag = true;
   FreeThread(std::move(FThumbThread));
   ClearViews();
@@ -682,6 +797,16 @@ bool TMainForm::IsShortCut(const MSG& key) {
 
 bool TMainForm::HasCurrentFile(const TQdFileList* list) const {
   return list && list->FItemIndex >= 0 && list->FItemIndex < list->Count();
+}
+
+TQdFileList* TMainForm::ListWithFile() const {
+  TQdFileList* list = CurrentFileList();
+  return HasCurrentFile(list) ? list : nullptr;
+}
+
+int TMainForm::CurrentKind() const {
+  const TQdFileList* list = ListWithFile();
+  return list ? list->Items(list->FItemIndex)->FFileType : -1;
 }
 
 void TMainForm::File1Click() {
@@ -1148,90 +1273,12 @@ void TMainForm::ReportError(TQdFileList& list, const String& error) {
                  mtError, mbOK, this);
 }
 
+
 // ---------------------------------------------------------------------------
-// Tabs
+// Reopening the current file
 
-TQdFileList* TMainForm::GetFileList(int tabIndex) const {
-  if (tabIndex < 0 || tabIndex >= TabSet201->Tabs().Count()) return nullptr;
-  return static_cast<TQdFileList*>(TabSet201->Tabs().Items(tabIndex)->Data());
-}
-
-TQdFileList* TMainForm::CurrentFileList() const { return GetFileList(TabSet201->TabIndex()); }
-
-TQdFileList& TMainForm::GetTabForFiles(int tabIndex) {
-  if (TQdFileList* list = GetFileList(tabIndex); list && list->FSrcDir.empty()) return *list;
-  for (int i = 0; i < TabSet201->Tabs().Count(); ++i) {
-    if (TQdFileList* list = GetFileList(i); list && list->FSrcDir.empty()) {
-      TabSet201->SetTabIndex(i);
-      return *list;
-    }
-  }
-  ActTabOpenNewTabExecute();
-  return *CurrentFileList();
-}
-
-TQdFileList& TMainForm::GetEmptyTab() {
-  for (int i = 0; i < TabSet201->Tabs().Count(); ++i) {
-    if (TQdFileList* list = GetFileList(i); list && list->Count() == 0 && list->FSrcDir.empty()) {
-      TabSet201->SetTabIndex(i);
-      return *list;
-    }
-  }
-  ActTabOpenNewTabExecute();
-  return *CurrentFileList();
-}
-
-void TMainForm::ActTabOpenNewTabExecute() {
-  TQdTab* tab = TabSet201->AddTab(NewTabCaption);
-  tab->SetImageIndex(GetSysIconIndex(NewTabCaption, *FSysIconCache));
-  auto list = std::make_unique<TQdFileList>();
-  // The strip's ids only grow, so a list id is never given twice in the window's life.
-  list->FListId = tab->ID();
-  tab->SetData(list.get());
-  FFileListManager->Add(std::move(list));
-  ClearDisplay();
-  if (ListPanel->Visible()) Grid101->SetRowCount(0);
-}
-
-void TMainForm::TabSet201TabSelected(TQdTab* tab, bool selected) {
-  auto* list = static_cast<TQdFileList*>(tab->Data());
-  if (!list) return;
-  if (!selected) {
-    SaveViewInfo(list);
-  } else if (!HasCurrentFile(list)) {
-    ClearDisplay();
-    if (ListPanel->Visible()) Grid101->SetRowCount(list->Count());
-  } else {
-    ShowSteps(*list);
-  }
-}
-
-void TMainForm::MoveInList(int delta) {
-  TQdFileList* list = CurrentFileList();
-  if (!list || list->Count() < 2 || !HasCurrentFile(list)) return;
-  SaveViewInfo(list);
-  const int count = list->Count();
-  list->FItemIndex = ((list->FItemIndex + delta) % count + count) % count;
-  ShowSteps(*list);
-}
-
-void TMainForm::ActFileOpenPriorFileExecute() { MoveInList(-1); }
-void TMainForm::ActFileOpenNextFileExecute() { MoveInList(1); }
-
-void TMainForm::ActFileDeleteFileFromListExecute() {
-  TQdFileList* list = CurrentFileList();
-  if (!list || list->Count() == 0) return;
-  const int row = list->FItemIndex >= 0 ? list->FItemIndex : 0;
-  const String name = list->Items(list->FItemIndex >= 0 ? list->FItemIndex : 0)->FFileName;
-  FreeThread(std::move(FThumbThread));
-  list->Delete(row);
-  if (list->Count() > 0) {
-    const int same = list->IndexOfFileName(name);
-    list->FItemIndex = same >= 0 ? same : 0;
-    ShowSteps(*list);
-  } else {
-    list->Clear();
-    ClearDisplay();
-    if (ListPanel->Visible()) Grid101->SetRowCount(0);
-  }
-}
+void TMainForm::ActFileReopenFileExecute() {}
+void TMainForm::ActFileReopenFileAsBinaryExecute() {}
+void TMainForm::ActFileReopenFileAsTextExecute() {}
+void TMainForm::ActFileSubReopenFileByCharSetExecute(int) {}
+void TMainForm::ReopenWithCharSet(TQdFileList&, int) {}

@@ -5,6 +5,7 @@
 // screen.
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -139,12 +140,102 @@ class TMainForm : public TForm {
   void ReportMissingFile(TQdFileList& list, const String& error);
   void ReportError(TQdFileList& list, const String& error);
 
-  // Tabs.
+  // Reopening the current file (app/Main.cpp).
+  void ActFileReopenFileExecute();
+  void ActFileReopenFileAsBinaryExecute();
+  void ActFileReopenFileAsTextExecute();
+  // charSet: a TQdCharacterSet ordinal (0 ASCII .. 6 UTF-16BE).
+  void ActFileSubReopenFileByCharSetExecute(int charSet);
+  void ReopenWithCharSet(TQdFileList& list, int charSet);
+
+  // The list worker: stopped before any list it may read changes or goes. Tests put a
+  // stand-in thread into its slot.
+  void StopListWorker();
+  void SetListWorker(std::unique_ptr<TThread> worker);
+  const std::atomic<bool>& StopFlag() const { return FStopFlag; }
+
+  // Tabs (app/MainTabs.cpp).
   TQdFileList* GetFileList(int tabIndex) const;
   TQdFileList* CurrentFileList() const;
   TQdFileList& GetTabForFiles(int tabIndex);
   TQdFileList& GetEmptyTab();
   void TabSet201TabSelected(TQdTab* tab, bool selected);
+  void CloseTab(int index);
+  void ReopenClosedTab(int historyIndex);
+  void ActTabCloseCurrentTabExecute();
+  void ActTabCloseInactiveTabsExecute();
+  void ActTabClearCurrentTabExecute();
+  void ActTabMergeTabsExecute();
+  void ActTabGoPriorTabExecute();
+  void ActTabGoNextTabExecute();
+  void ActTabReopenLastClosedTabExecute();
+  void ActTabReopenClosedTabsExecute();
+  void ActTabSubClearClosedTabListExecute();
+  void ClosedTabMenuClick(TMenuItem& item);
+  void BuildClosedTabMenu(TMenuItem& parent);
+  void ActFileReloadListExecute();
+  void ActPopOpenFileInCurrentTabExecute();
+  void ActPopOpenFileInNewTabExecute();
+  void Tab1Click();
+  void BuildTabPopup();
+  void TabMiddleClick(int x, int y);
+  void TabSet201ContextPopup(TPoint mousePos, bool& handled);
+  void TabSet201DblClick();
+  void TabSet201MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void TabSet201MouseMove(TShiftState shift, int x, int y);
+
+  // The Edit menu, the jump and find bars and the hex and text views' events
+  // (app/MainEdit.cpp).
+  void Edit1Click();
+  void ActEditCopyContentExecute();
+  void ActEditCopyFileInfoExecute();
+  void ActEditDeleteClipboardExecute();
+  void ActEditSelectAllExecute();
+  void ActEditJumpToTopExecute();
+  void ActEditJumpToEndExecute();
+  void ActEditToggleShowJumpPanelExecute();
+  void ActButtonJumpToExecute();
+  void ActButtonCloseJumpPanelExecute();
+  void ActEditToggleShowFindPanelExecute();
+  void ActButtonFindNextExecute();
+  void ActButtonCloseFindPanelExecute();
+  void SpinEdit201Change();
+  void SpinEdit201KeyDown(WORD& key, TShiftState shift);
+  void HistoryEdit201KeyDown(WORD& key, TShiftState shift);
+  void BinaryView201CaretMoved();
+  void TextView201CaretMoved();
+  void BinaryView201ContextPopup(TPoint mousePos, bool& handled);
+  void TextView201ContextPopup(TPoint mousePos, bool& handled);
+  void TextView201MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void TextView201MouseMove(TShiftState shift, int x, int y);
+  void TextView201MouseLeave();
+
+  // The Image menu and the image view's events (app/MainImage.cpp).
+  void Image1Click();
+  void ApplyZoomRate(TQdFileList& list, double rate);
+  void ApplyScalingType(TQdFileList& list, int scalingType);
+  void ApplyAngle(TQdFileList& list, int angle);
+  void ActImageShowImageInOriginalSizeExecute();
+  void ActImageSubZoomInExecute();
+  void ActImageSubZoomOutExecute();
+  void ActImageSubZoomEnlargeExecute();
+  void ActImageSubZoomShrinkExecute();
+  // scalingType 0..3: none, window width, window height, window.
+  void ActImageSubFitToExecute(int scalingType);
+  void ActImageSubFitToCustomExecute();
+  void ActImageRotateRightExecute();
+  void ActImageRotateLeftExecute();
+  void ActImageInvertColorExecute();
+  void ActImageIncreaseAnimationSpeedExecute();
+  void ActImageDecreaseAnimationSpeedExecute();
+  void ActImageToggleShowLoupeExecute();
+  void BuildImagePopup();
+  void ImageView201ViewChanged();
+  void ImageView201ContextPopup(TPoint mousePos, bool& handled);
+  void ImageView201ImageMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void ImageView201MouseWheelDown(TShiftState shift, TPoint mousePos, bool& handled);
+  void ImageView201MouseWheelUp(TShiftState shift, TPoint mousePos, bool& handled);
+  void ImageView201ExitResize();
 
   // Captions and the info panel.
   void UpdateInfo(TQdFileList& list);
@@ -217,10 +308,15 @@ class TMainForm : public TForm {
   void WMDropFiles(TMessage& Message);
   void MoveInList(int delta);
   bool HasCurrentFile(const TQdFileList* list) const;
+  // The current tab's list when it has a current file; else null.
+  TQdFileList* ListWithFile() const;
+  // The current file's content kind; -1 when the current tab has no file.
+  int CurrentKind() const;
 
   TMainFormParams FParams;
   bool FShown = false;
 
+  String FLastFindText;
   int FFindWrapState = 0;
   std::vector<TWinControl*> FViews;
   int FCellMargin = 4;
@@ -231,7 +327,7 @@ class TMainForm : public TForm {
   std::unique_ptr<TThread> FThumbThread;
   std::unique_ptr<TQdThumbnailer> FThumbnailer;
   std::unique_ptr<TQdFileListManager> FFileListManager;
-  bool FStopFlag = false;
+  std::atomic<bool> FStopFlag{false};
   bool FOpenDroppedFileInNewTab = false;
   bool FIsThumbnailMode = false;
   bool FThumbShowFrame = false;

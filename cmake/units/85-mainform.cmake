@@ -8,6 +8,10 @@ list(APPEND KP_CORE_TESTS
 if(KP_WINDOWS)
   list(APPEND KP_APP_SOURCES
     app/Main.cpp
+    app/MainEdit.cpp
+    app/MainImage.cpp
+    app/MainSupport.cpp
+    app/MainTabs.cpp
   )
   list(APPEND KP_APP_TESTS
     tests/app/MainFormTest.cpp
