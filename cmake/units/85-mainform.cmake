@@ -15,6 +15,10 @@ if(KP_WINDOWS)
   )
   list(APPEND KP_APP_TESTS
     tests/app/MainFormTest.cpp
+    tests/app/MainEditTest.cpp
+    tests/app/MainImageTest.cpp
+    tests/app/MainOpenTest.cpp
+    tests/app/MainTabsTest.cpp
     tests/platform/ui/GuiTestEnvironment.cpp
   )
 endif()

@@ -1,0 +1,3 @@
+#include "tests/app/MainFormFixture.h"
+
+class MainEditTest : public MainFormTest {};
