@@ -353,7 +353,12 @@ TPoint TQdImageView::LoupeScreenToImage(TPoint AScreen) const {
 }
 
 const TBitmap& TQdImageView::LoupeFlatBitmap() {
-  // Read only: the loupe turns and inverts a copy of it.
+  // Read only: the loupe turns and inverts a copy of it. Cleared before the loupe's
+  // first call, the view has nothing to magnify.
+  if (!IsLoaded() || !FPicture) {
+    if (!FNoPicture) FNoPicture = std::make_unique<TBitmap>(0, 0, pf24bit);
+    return *FNoPicture;
+  }
   return FlatSource();
 }
 

@@ -32,8 +32,6 @@
 
 class TQdImageView;
 
-KP_DECLARE_EXCEPTION(EInvalidCast, Exception)
-
 // The screen cursor number of the grab cursor.
 inline constexpr TCursor crQdGrab = 17993;
 // Pixels a scroll-bar step, an arrow key or a wheel notch moves.
@@ -296,6 +294,8 @@ class TQdImageView : public TScrollingWinControl, private TLoupeHost {
   // The decoded picture, and the flattened pixels when the picture is not its own.
   std::shared_ptr<TGraphic> FPicture;
   std::shared_ptr<TBitmap> FFlatBitmap;
+  // What the loupe magnifies when the view was cleared after it started.
+  std::unique_ptr<TBitmap> FNoPicture;
   // The reduction the image child shows, and one no longer shown that the next reduction
   // of the same size is drawn into: pages touched for the first time cost more than
   // the box filter itself.

@@ -57,6 +57,20 @@ TEST_F(QdLoupeViewTest, AGifStandsStillUnderTheLoupeAndPlaysAgainAfterIt) {
   EXPECT_TRUE(ShownGif(*view)->Animate());
 }
 
+TEST_F(QdLoupeViewTest, ClearingTheViewBeforeTheLoupesFirstCallLeavesItNothingToShow) {
+  const std::vector<TRgb> palette = {{255, 0, 0}, {0, 255, 0}};
+  TQdImageView* view = NewView();
+  auto stream = StreamOf(EncodeGif(40, 20, palette, {SolidFrame(0, 0, 40, 20, 0, 10)}));
+  view->LoadFromStream(*stream);
+  view->StartLoupe();
+  // No message handled between: the thread's calls all come after the view is empty.
+  view->Clear();
+  ASSERT_TRUE(PumpUntil([&] { return view->LoupeActive(); }));
+  view->StopLoupe();  // serves the thread's pending calls while it waits
+  EXPECT_TRUE(ReportedErrors().empty()) << (ReportedErrors().empty() ? "" : ToUtf8(ReportedErrors().front()));
+  EXPECT_FALSE(view->LoupeActive());
+}
+
 TEST_F(QdLoupeViewTest, TheLoupeFollowsTheRealCursorOverTheShownImage) {
   // Red x and green y: a loupe pixel tells which image pixel it shows.
   const TBytes bytes = EncodeBmp(200, 100, [](int x, int y) {
