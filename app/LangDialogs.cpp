@@ -2,6 +2,7 @@
 
 #include "app/About.h"
 #include "app/ConfigCustomRate.h"
+#include "app/ConfigShortcut.h"
 #include "app/IniStore.h"
 #include "app/Lang.h"
 #include "app/LangTable.h"
@@ -33,4 +34,16 @@ void ApplyLangToConfigCustomRateForm(TConfigCustomRateForm& Form, const String& 
   Form.SetCaption(LangText(ini, u"ConfigCustomRateForm", u"ConfigCustomRateForm.Caption"));
   Form.Button001->SetCaption(ButtonText(ButtonCaptionOK, u"ButtonCaptionOK"));
   Form.Button002->SetCaption(ButtonText(ButtonCaptionCancel, u"ButtonCaptionCancel"));
+}
+
+void ApplyLangToConfigShortcutForm(TConfigShortcutForm& Form, const String& FileName) {
+  Form.Button003->SetCaption(ButtonText(ButtonCaptionClose, u"ButtonCaptionClose"));
+  const TIniFile ini = ReadIniFile(FileName);
+  const String section = u"ConfigShortcutForm";
+  Form.SetCaption(LangText(ini, section, u"ConfigShortcutForm.Caption"));
+  Form.Label001->SetCaption(LangText(ini, section, u"Label001.Caption"));
+  Form.Label002->SetCaption(LangText(ini, section, u"Label002.Caption"));
+  Form.Label003->SetCaption(LangText(ini, section, u"Label003.Caption"));
+  Form.Button001->SetCaption(LangText(ini, section, u"Button001.Caption"));
+  Form.Button002->SetCaption(LangText(ini, section, u"Button002.Caption"));
 }

@@ -1,13 +1,17 @@
 #pragma once
-// The texts of the version and zoom-rate dialogs from a language file (the built-in
-// texts for keys it lacks, and when it does not exist).
+// The texts of the version, zoom-rate and shortcut-key dialogs from a language file (the
+// built-in texts for keys it lacks, and when it does not exist).
 #include "platform/base/String.h"
 
 class TAboutForm;
 class TConfigCustomRateForm;
+class TConfigShortcutForm;
 
 // The dialog's caption, TitleLabel, AuthorLabel, WebSiteLabel and the whole text of
 // CreditMemo; then OKButton gets ButtonCaptionOK.
 void ApplyLangToAboutForm(TAboutForm& Form, const String& FileName);
 // The dialog's caption; Button001 gets ButtonCaptionOK, Button002 ButtonCaptionCancel.
 void ApplyLangToConfigCustomRateForm(TConfigCustomRateForm& Form, const String& FileName);
+// Button003 gets ButtonCaptionClose; then the dialog's caption, Label001, Label002,
+// Label003, Button001 and Button002.
+void ApplyLangToConfigShortcutForm(TConfigShortcutForm& Form, const String& FileName);

@@ -19,6 +19,7 @@
 #include "QdUnits/views/QdCachedFileStream.h"
 #include "QdUnits/views/QdTextView.h"
 #include "app/About.h"
+#include "app/ConfigShortcut.h"
 #include "app/Ini.h"
 #include "app/IniStore.h"
 #include "app/Lang.h"
@@ -194,10 +195,25 @@ constexpr const char16_t* kWorkingActions[] = {
     u"ActButtonCloseJumpPanel",
     u"ActButtonFindNext",
     u"ActButtonCloseFindPanel",
+    u"ActToolShowShortcutKey",
     u"ActToolShowLanguage",
     u"ActHelpShowHelp",
     u"ActHelpShowVersionInfo",
 };
+
+// Runs a view's load; a failure goes to the open-error report. False when the file could
+// not be shown at all and left its list.
+template <class Load>
+bool LoadOrReport(TMainForm& form, TQdFileList& list, Load load) {
+  String error;
+  try {
+    load();
+    return true;
+  } catch (...) {
+    error = CurrentErrorText();
+  }
+  return form.ReportOpenError(list, error);
+}
 
 bool IsWorkingAction(StringView name) {
   return std::any_of(std::begin(kWorkingActions), std::end(kWorkingActions),
@@ -267,6 +283,10 @@ std::vector<String> ProcessCommandLineArguments() {
   for (int i = 1; i < count; ++i) result.emplace_back(reinterpret_cast<const char16_t*>(args[i]));
   LocalFree(args);
   return result;
+}
+
+String TMainForm::ShortCutKeyFileName() const {
+  return FParams.KeyFileName.empty() ? KeyFileName() : FParams.KeyFileName;
 }
 
 String TMainForm::ExeDir() const {
@@ -493,6 +513,7 @@ void TMainForm::CreateActions() {
   on(u"ActImageToggleShowLoupe", &TMainForm::ActImageToggleShowLoupeExecute);
   on(u"ActHelpShowHelp", &TMainForm::ActHelpShowHelpExecute);
   on(u"ActHelpShowVersionInfo", &TMainForm::ActHelpShowVersionInfoExecute);
+  Action(u"ActToolShowShortcutKey").OnExecute = [this](TAction&) { ExecuteConfigShortcut(*this, ShortCutKeyFileName()); };
 
   PngButton101->SetAction(&Action(u"ActButtonCloseListPanel"));
   PngButton201->SetAction(&Action(u"ActButtonJumpTo"));
@@ -570,7 +591,7 @@ void TMainForm::FormCreate() {
   // 4.
   ApplyDefaultSettings();
   LoadSettings(*this);
-  LoadShortCutKeys(*ActionList1, KeyFileName());
+  LoadShortCutKeys(*ActionList1, ShortCutKeyFileName());
 
   // 6.
   LoadButtonImages();
@@ -716,7 +737,7 @@ void TMainForm::FormDestroy() {
   for (TCustomForm* form : owned) form->Free();
 
   SaveSettings(*this);
-  SaveShortCutKeys(*ActionList1, KeyFileName());
+  SaveShortCutKeys(*ActionList1, ShortCutKeyFileName());
   SetMessageBoxAppHook(nullptr);
 
   // The strip keeps pointers to the lists and the image list; it must not use them now.
@@ -1040,25 +1061,29 @@ void TMainForm::OpenFiles(const std::vector<String>& names) {
 
   for (const String& folder : folders) {
     TQdFileList& list = GetEmptyTab();
+    // Choosing the tab may have started the worker on this very list.
+    StopListWorker();
     list.AddItemsFromDirectory(folder);
     if (list.Count() > 0) {
       TQdTab* tab = TabSet201->Tabs().Items(TabSet201->TabIndex());
       tab->SetImageIndex(GetSysIconIndex(list.FSrcDir, *FSysIconCache));
       tab->SetCaption(MakeTabCaption(list.FSrcDir));
     } else if (TabSet201->Tabs().Count() > 1) {
+      // The worker was stopped above and nothing started it on this list since.
       TabSet201->RemoveTab(TabSet201->Tabs().Items(TabSet201->TabIndex()));
       FFileListManager->Remove(&list);
     }
   }
 
   if (files.empty()) {
-    if (TQdFileList* list = CurrentFileList(); HasCurrentFile(list)) ShowSteps(*list);
+    if (TQdFileList* list = ListWithFile()) ShowSteps(*list);
     return;
   }
   TQdFileList* shown = nullptr;
   if (FOpenDroppedFileInNewTab) {
     for (const String& file : files) {
       TQdFileList& list = GetEmptyTab();
+      StopListWorker();
       list.AddItemFromFileName(file);
       list.FItemIndex = list.Count() > 0 ? 0 : -1;
       TQdTab* tab = TabSet201->Tabs().Items(TabSet201->TabIndex());
@@ -1069,6 +1094,7 @@ void TMainForm::OpenFiles(const std::vector<String>& names) {
   } else {
     TQdFileList& list = GetTabForFiles(TabSet201->TabIndex());
     SaveViewInfo(&list);
+    StopListWorker();
     for (const String& file : files) list.AddItemFromFileName(file);
     list.FItemIndex = list.LastIndexOfFileName(files.front());
     shown = &list;
@@ -1085,26 +1111,27 @@ void TMainForm::ActFileOpenFileExecute() {
     if (FileExists(file)) files.push_back(file);
   if (files.empty()) return;
   TQdFileList& list = GetTabForFiles(TabSet201->TabIndex());
+  StopListWorker();
   for (const String& file : files) list.AddItemFromFileName(file);
   SaveViewInfo(&list);
   list.FItemIndex = list.LastIndexOfFileName(files.front());
   ShowSteps(list);
 }
 
-void TMainForm::ShowSteps(TQdFileList& list) {
+void TMainForm::ShowSteps(TQdFileList& list, bool listChanged) {
   OpenCurrentItem(list);
   if (!HasCurrentFile(&list)) return;
   SetJumpRange(list);
   UpdateInfo(list);
   if (ListPanel->Visible()) {
-    Grid101->SetRowCount(list.Count());
+    if (listChanged) Grid101->SetRowCount(list.Count());
     Grid101->SetRow(list.FItemIndex);
   }
 }
 
 void TMainForm::OpenCurrentItem(TQdFileList& list) {
-  // A file that cannot be opened leaves the list and the next current one is tried, until
-  // one opens or the list is empty.
+  // A file that cannot be opened leaves the list and the next current one is tried here,
+  // not from inside the report: a folder of vanished files costs no stack.
   while (HasCurrentFile(&list)) {
     ClearViews();
     THourGlass hourGlass;
@@ -1115,24 +1142,25 @@ void TMainForm::OpenCurrentItem(TQdFileList& list) {
       if (item.FFileType == -1) item.FFileType = DetectFileType(stream);
       stream.Seek(0, TSeekOrigin::soBeginning);
       const int kind = item.FFileType;
-      String loadError;
-      try {
-        if (kind == 0) {
+      bool kept = true;
+      if (kind == 0) {
+        kept = LoadOrReport(*this, list, [&] {
           BinaryView201->SetCharacterSet(qcsASCII);
           LoadBinary(list, qcsASCII);
           ShowView(BinaryView201);
-        } else if (IsTextKind(kind)) {
+        });
+      } else if (IsTextKind(kind)) {
+        kept = LoadOrReport(*this, list, [&] {
           LoadText(stream, list, kind - 10);
           ShowView(TextView201);
-        } else if (IsImageKind(kind)) {
+        });
+      } else if (IsImageKind(kind)) {
+        kept = LoadOrReport(*this, list, [&] {
           LoadImage(stream, list);
           ShowView(ImageView201);
-        }
-        return;
-      } catch (...) {
-        loadError = CurrentErrorText();
+        });
       }
-      if (ReportOpenError(list, loadError)) return;
+      if (kept) return;
       continue;
     } catch (...) {
       failure = CurrentErrorText();
@@ -1146,7 +1174,9 @@ void TMainForm::SaveViewInfo(TQdFileList* list) {
   TQdViewInfo& info = list->Items(list->FItemIndex)->ViewInfo;
   info.CurrentAddress = BinaryView201->CurrentAddress();
   info.LeftCol = BinaryView201->LeftCol();
-  info.TopRow = static_cast<int32_t>(BinaryView201->TopRow());
+  // The stored field has 32 bits; a row beyond them is not kept (the caret address is).
+  const int64_t topRow = BinaryView201->TopRow();
+  info.TopRow = topRow <= INT32_MAX ? static_cast<int32_t>(topRow) : 0;
   info.ColumnLineCoord = TextView201->ColumnLineCoord();
   info.LeftColumn = TextView201->LeftColumn();
   info.TopLine = TextView201->TopLine();
@@ -1166,7 +1196,8 @@ void TMainForm::LoadBinary(TQdFileList& list, int charSet) {
   BinaryView201->LoadFromFile(item.FFileName);
   BinaryView201->JumpToAddress(item.ViewInfo.CurrentAddress);
   BinaryView201->SetLeftCol(item.ViewInfo.LeftCol);
-  BinaryView201->SetTopRow(item.ViewInfo.TopRow);
+  // No row kept: the caret's row as the jump placed it.
+  if (item.ViewInfo.TopRow >= 1) BinaryView201->SetTopRow(item.ViewInfo.TopRow);
 }
 
 void TMainForm::LoadText(TStream& stream, TQdFileList& list, int charSet) {
@@ -1203,6 +1234,7 @@ void TMainForm::ClearViews() {
 }
 
 void TMainForm::ShowView(TWinControl* view) {
+  // Shown once, every view takes the document area's size: a hidden one does not follow it.
   for (TWinControl* v : FViews) v->SetVisible(true);
   for (TWinControl* v : FViews) v->SetVisible(v == view);
   if (!view) return;
@@ -1256,6 +1288,7 @@ void TMainForm::ReportMissingFile(TQdFileList& list, const String& error) {
   ClearDisplay();
   ShowMessageBox(ItemMessage(MsgErrorCannotOpenItem, u"MsgErrorCannotOpenItem", name, &error), mtError, mbOK, this);
   // Out of the list; the file of the same name, if one is left, else the first, is next.
+  StopListWorker();
   list.Delete(list.FItemIndex);
   if (list.Count() == 0) {
     list.Clear();
@@ -1265,6 +1298,10 @@ void TMainForm::ReportMissingFile(TQdFileList& list, const String& error) {
   }
   const int same = list.IndexOfFileName(name);
   list.FItemIndex = same >= 0 ? same : 0;
+  if (ListPanel->Visible()) {
+    Grid101->SetRowCount(list.Count());
+    Grid101->SetRow(list.FItemIndex);
+  }
 }
 
 void TMainForm::ReportError(TQdFileList& list, const String& error) {
@@ -1277,8 +1314,76 @@ void TMainForm::ReportError(TQdFileList& list, const String& error) {
 // ---------------------------------------------------------------------------
 // Reopening the current file
 
-void TMainForm::ActFileReopenFileExecute() {}
-void TMainForm::ActFileReopenFileAsBinaryExecute() {}
-void TMainForm::ActFileReopenFileAsTextExecute() {}
-void TMainForm::ActFileSubReopenFileByCharSetExecute(int) {}
-void TMainForm::ReopenWithCharSet(TQdFileList&, int) {}
+void TMainForm::ActFileReopenFileExecute() {
+  TQdFileList* list = ListWithFile();
+  if (!list) return;
+  SaveViewInfo(list);
+  list->Items(list->FItemIndex)->FFileType = -1;
+  ShowSteps(*list, false);
+}
+
+void TMainForm::ActFileReopenFileAsBinaryExecute() {
+  TQdFileList* list = ListWithFile();
+  if (!list) return;
+  SaveViewInfo(list);
+  TQdFileItem& item = *list->Items(list->FItemIndex);
+  // A text keeps its encoding in the character column.
+  const int charSet = IsTextKind(item.FFileType) ? item.FFileType - 10 : qcsASCII;
+  BinaryView201->SetCharacterSet(static_cast<TQdCharacterSet>(charSet));
+  item.FFileType = 0;
+  LoadBinary(*list, charSet);
+  ShowView(BinaryView201);
+  SetJumpRange(*list);
+  UpdateInfo(*list);
+}
+
+void TMainForm::ActFileReopenFileAsTextExecute() {
+  TQdFileList* list = ListWithFile();
+  if (!list) return;
+  SaveViewInfo(list);
+  bool kept;
+  {
+    TQdFileItem& item = *list->Items(list->FItemIndex);
+    TQdCachedFileStream stream(item.FFileName, fmOpenRead | fmShareDenyNone, 16384);
+    item.FFileType = CharacterSetCode(qcsSJIS);
+    kept = LoadOrReport(*this, *list, [&] {
+      LoadText(stream, *list, qcsSJIS);
+      ShowView(TextView201);
+    });
+  }
+  if (!kept) {
+    ShowSteps(*list);
+    return;
+  }
+  SetJumpRange(*list);
+  UpdateInfo(*list);
+}
+
+void TMainForm::ActFileSubReopenFileByCharSetExecute(int charSet) {
+  TQdFileList* list = ListWithFile();
+  if (!list) return;
+  SaveViewInfo(list);
+  ReopenWithCharSet(*list, charSet);
+  UpdateInfo(*list);
+}
+
+void TMainForm::ReopenWithCharSet(TQdFileList& list, int charSet) {
+  ClearViews();
+  TQdFileItem& item = *list.Items(list.FItemIndex);
+  bool kept = true;
+  if (item.FFileType == 0) {
+    // The item stays binary: only the character column changes.
+    kept = LoadOrReport(*this, list, [&] {
+      LoadBinary(list, charSet);
+      ShowView(BinaryView201);
+    });
+  } else if (IsTextKind(item.FFileType)) {
+    TQdCachedFileStream stream(item.FFileName, fmOpenRead | fmShareDenyNone, 16384);
+    item.FFileType = CharacterSetCode(static_cast<TQdCharacterSet>(charSet));
+    kept = LoadOrReport(*this, list, [&] {
+      LoadText(stream, list, charSet);
+      ShowView(TextView201);
+    });
+  }
+  if (!kept) ShowSteps(list);
+}

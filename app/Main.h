@@ -51,6 +51,8 @@ struct TMainFormParams {
   // Stands for the executable's folder (with its trailing separator) where the window
   // looks for its language folder, button sheet and help; empty: the real one.
   String ExeDir;
+  // The shortcut-key file read at start and written at the end; empty: the real one.
+  String KeyFileName;
 };
 
 // The process's command-line arguments after the program's name, as the run time
@@ -134,9 +136,13 @@ class TMainForm : public TForm {
   void ShowView(TWinControl* view);
   TWinControl* GetVisibleView() const;
   void SetJumpRange(TQdFileList& list);
-  void ShowSteps(TQdFileList& list);
+  // Shows the list's current file with jump range and info; listChanged false: the list
+  // is as it was (reopening), only the grid's row moves.
+  void ShowSteps(TQdFileList& list, bool listChanged = true);
   // False when the hex view could not show the file either (it then left the list).
   bool ReportOpenError(TQdFileList& list, const String& error);
+  // Removes the current file from the list and makes the next one current; the caller
+  // shows it.
   void ReportMissingFile(TQdFileList& list, const String& error);
   void ReportError(TQdFileList& list, const String& error);
 
@@ -174,6 +180,14 @@ class TMainForm : public TForm {
   void ClosedTabMenuClick(TMenuItem& item);
   void BuildClosedTabMenu(TMenuItem& parent);
   void ActFileReloadListExecute();
+  // Rebuild the list of tab tabIndex from its folder or from its files' names.
+  void ReloadFolderList(TQdFileList& list, int tabIndex);
+  void ReloadLooseFileList(TQdFileList& list, int tabIndex);
+  // The not-found box naming folder (empty for loose files), then the list emptied and
+  // its tab closed unless it is the only one.
+  void ReportEmptyList(TQdFileList& list, int tabIndex, const String& folder);
+  // More than one tab has a loose-file list with files.
+  bool CanMergeTabs() const;
   void ActPopOpenFileInCurrentTabExecute();
   void ActPopOpenFileInNewTabExecute();
   void Tab1Click();
@@ -209,6 +223,10 @@ class TMainForm : public TForm {
   void TextView201MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   void TextView201MouseMove(TShiftState shift, int x, int y);
   void TextView201MouseLeave();
+  // Opens a link of the text view (a URL, or "mailto:" and an address) with the window as
+  // owner and gives what ShellExecuteW gives (32 or less: failed). Null: the shell. Tests
+  // put another opener here.
+  std::function<intptr_t(HWND Owner, const String& Target)> OpenLink;
 
   // The Image menu and the image view's events (app/MainImage.cpp).
   void Image1Click();
@@ -236,6 +254,18 @@ class TMainForm : public TForm {
   void ImageView201MouseWheelDown(TShiftState shift, TPoint mousePos, bool& handled);
   void ImageView201MouseWheelUp(TShiftState shift, TPoint mousePos, bool& handled);
   void ImageView201ExitResize();
+  // An image on screen: the current tab has a file and the image view is the visible one.
+  bool IsImageShown() const;
+  // Animations play only at the unchanged size: a GIF or animated cursor at rate 1.0.
+  bool CanChangeAnimationSpeed() const;
+  // One item of the Image menu or of its copy in the context menu: enabled, checked and
+  // its sub-menu as the current image allows.
+  void SetImageItemState(TMenuItem& item);
+  void BuildZoomMenu(TMenuItem& parent);
+  void BuildFitMenu(TMenuItem& parent);
+  // Runs an image command on the current list when its current file is an image; an
+  // error is reported and ends the command.
+  void RunImageCommand(const std::function<void(TQdFileList& list)>& command);
 
   // Captions and the info panel.
   void UpdateInfo(TQdFileList& list);
@@ -250,7 +280,10 @@ class TMainForm : public TForm {
   void ActFileOpenFileExecute();
   void ActFileOpenPriorFileExecute();
   void ActFileOpenNextFileExecute();
+  // The action's handler: the list popup's item "DeleteFileFromList2" deletes the grid's
+  // row, any other sender the current file.
   void ActFileDeleteFileFromListExecute();
+  void ActFileDeleteFileFromListExecute(bool fromListPopup);
   void ActFileQuitExecute();
   void ActViewToggleShowInfoPanelExecute();
   void ActViewToggleShowInFullScreenExecute();
@@ -289,6 +322,8 @@ class TMainForm : public TForm {
   // The folder of the executable (or the one the parameters give) with its trailing
   // separator.
   String ExeDir() const;
+  // The shortcut-key file of this window (the parameters' or the real one).
+  String ShortCutKeyFileName() const;
 
   void WndProc(TMessage& Message) override;
 

@@ -9,10 +9,7 @@
 #include "QdUnits/controls/QdHotkeyText.h"
 #include "platform/base/Exception.h"
 #include "platform/ui/ShortCut.h"
-
-class TWindowHook;
-
-KP_DECLARE_EXCEPTION(EInvalidCast, Exception)
+#include "platform/ui/WindowHook.h"
 
 class TQdHotKey : public TQdCustomEdit {
  public:

@@ -1,8 +1,10 @@
 # The main window (app/Main) and the texts it shows about the current file.
 list(APPEND KP_CORE_SOURCES
+  app/ImageSteps.cpp
   app/MainInfoText.cpp
 )
 list(APPEND KP_CORE_TESTS
+  tests/app/ImageStepsTest.cpp
   tests/app/MainInfoTextTest.cpp
 )
 if(KP_WINDOWS)
@@ -20,6 +22,9 @@ if(KP_WINDOWS)
     tests/app/MainOpenTest.cpp
     tests/app/MainTabsTest.cpp
     tests/platform/ui/GuiTestEnvironment.cpp
+    # Picture files made by the encoders, for the window's image tests.
+    tests/image/PictureFixtures.cpp
+    tests/platform/pictures/CodecFixtures.cpp
   )
 endif()
 

@@ -6,9 +6,13 @@
 
 #include <functional>
 
+#include "platform/base/Exception.h"
 #include "platform/ui/Messages.h"
 
 class TWinControl;
+
+// Raised by a control that hooks its owner when the owner is not a windowed control.
+KP_DECLARE_EXCEPTION(EInvalidCast, Exception)
 
 class TWindowHook {
  public:

@@ -169,10 +169,17 @@ class MainFormTest : public ::testing::Test {
     TMainFormParams params;
     params.CommandLine = std::move(args);
     params.ExeDir = PathText(exeDir.empty() ? SDir / "exe" : exeDir) + u"\\";
+    // Never the real key file beside the test executable.
+    params.KeyFileName = PathText(SDir / "KolaPeek2.key");
     FForm = Application().CreateForm<TMainForm>(params);
     FForm->SetBounds(50, 50, 700, 450);
     FForm->Show();
     Pump();
+    // The image view's watcher reports the window's first sizing whenever its thread
+    // gets to it, and the window then fits the image again: that would undo a zoom or a
+    // restored place in the middle of a test. Tests of resizing put FExitResize back.
+    FExitResize = FForm->ImageView201->OnExitResize;
+    FForm->ImageView201->OnExitResize = nullptr;
     return *FForm;
   }
 
@@ -196,6 +203,7 @@ class MainFormTest : public ::testing::Test {
 
   inline static fs::path SDir;
   TMainForm* FForm = nullptr;
+  TNotifyEvent FExitResize;
   std::vector<String> FBoxes;
   TMessageBoxAnswerer FSavedAnswerer;
 };
