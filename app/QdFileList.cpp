@@ -164,14 +164,31 @@ void TQdFileList::AddItemsFromDirectory(const String& ADir) {
   WIN32_FIND_DATAW data;
   TFindHandle find = FindFirst(folder + u"*.*", data);
   if (!find) return;
+  // The full paths share the folder, so the names alone give their natural order. Sorted
+  // side by side rather than through their items, a folder of 100,000 names sorts in a
+  // fraction of the time.
+  struct TEntry {
+    String Name;
+    std::unique_ptr<TQdFileItem> Item;
+  };
+  std::vector<TEntry> entries;
   do {
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;  // "." and ".." too
     std::unique_ptr<TQdFileItem> item = ItemFromFindData(data);
-    item->FFileName = folder + item->FDisplayName;
-    Add(std::move(item));
+    String name = std::move(item->FDisplayName);
+    entries.push_back({std::move(name), std::move(item)});
   } while (FindNextFileW(find.get(), &data));
-  if (FItems.empty()) return;
-  Sort();
+  if (entries.empty()) return;
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const TEntry& A, const TEntry& B) { return CompareFileNamesLogical(A.Name, B.Name) < 0; });
+  FItems.reserve(entries.size());
+  for (TEntry& entry : entries) {
+    TQdFileItem& item = *entry.Item;
+    item.FFileName.reserve(folder.size() + entry.Name.size());
+    item.FFileName.append(folder).append(entry.Name);
+    item.FDisplayName = std::move(entry.Name);
+    FItems.push_back(std::move(entry.Item));
+  }
   FItemIndex = 0;
   FSrcDir = ExcludeTrailingBackslash(folder);
 }
@@ -302,8 +319,45 @@ void ReadFileListManagerStream(TStream& AStream,
 // --------------------------------------------------------------------------------------
 // Comparisons
 
+namespace {
+
+bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The value of the run of ASCII digits at the position when it has one to nine digits and
+// ends at the end or before another ASCII character; -1 otherwise (no run, a run too long
+// for a plain number, or one that other digits of the shell might continue).
+int ShortNumberAt(const String& s, size_t pos) {
+  int value = 0;
+  size_t end = pos;
+  for (; end < s.size() && IsAsciiDigit(s[end]); ++end) {
+    if (end - pos == 9) return -1;
+    value = value * 10 + (s[end] - u'0');
+  }
+  if (end == pos || (end < s.size() && s[end] >= 0x80)) return -1;
+  return value;
+}
+
+}  // namespace
+
 int CompareFileNamesLogical(const String& A, const String& B) {
-  return StrCmpLogicalW(W(A), W(B));
+  // The shell's comparison costs a microsecond and more per call; sorting a big folder
+  // calls it millions of times. What the two names share compares equal, so only the
+  // first difference matters: inside a plain number the values decide, else the shell
+  // compares the rest from the last shared folder separator on.
+  const size_t shared = std::min(A.size(), B.size());
+  size_t diff = 0;
+  while (diff < shared && A[diff] == B[diff]) ++diff;
+  if (diff == A.size() && diff == B.size()) return 0;
+  size_t run = diff;
+  while (run > 0 && IsAsciiDigit(A[run - 1])) --run;
+  if (run == 0 || A[run - 1] < 0x80) {
+    const int a = ShortNumberAt(A, run);
+    const int b = ShortNumberAt(B, run);
+    if (a >= 0 && b >= 0 && a != b) return a < b ? -1 : 1;
+  }
+  const size_t separator = diff == 0 ? String::npos : A.rfind(u'\\', diff - 1);
+  const size_t from = separator == String::npos ? 0 : separator + 1;
+  return StrCmpLogicalW(W(A) + from, W(B) + from);
 }
 
 int CompareFileItems(const TQdFileItem& A, const TQdFileItem& B) {

@@ -1,5 +1,7 @@
 #include "app/QdFileList.h"
 
+#include <shlwapi.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -200,6 +202,46 @@ TEST(QdFileList, SortUsesNaturalOrderOfTheFullPaths) {
   EXPECT_LT(CompareFileNamesLogical(u"b2", u"b10"), 0);
   EXPECT_GT(CompareFileNamesLogical(u"b2", u"B1"), 0);
   EXPECT_EQ(CompareFileNamesLogical(u"abc", u"ABC"), 0);
+}
+
+// The comparison takes short cuts past what both names share; each pair must still come
+// out as the shell orders the whole names, both ways round.
+TEST(QdFileList, NaturalOrderAgreesWithTheShellOnWholeNames) {
+  const char16_t* pairs[][2] = {
+      {u"C:\\d\\file9.txt", u"C:\\d\\file10.txt"},
+      {u"C:\\d\\file12.txt", u"C:\\d\\file1.txt"},
+      {u"C:\\d\\file1a", u"C:\\d\\file1b"},
+      {u"C:\\d\\file1", u"C:\\d\\file1a"},
+      {u"C:\\d\\a01", u"C:\\d\\a1"},
+      {u"C:\\d\\a001b", u"C:\\d\\a01c"},
+      {u"C:\\d\\x1234567890", u"C:\\d\\x1234567891"},
+      {u"C:\\d\\x99999999999", u"C:\\d\\x100000000000"},
+      {u"C:\\d\\x4294967297", u"C:\\d\\x2"},
+      {u"C:\\d\\n5\u00B2", u"C:\\d\\n4\u00B2"},
+      {u"C:\\d\\n\uFF11" u"5", u"C:\\d\\n\uFF11" u"40"},
+      {u"C:\\d\\n5\uFF11", u"C:\\d\\n40\uFF11"},
+      {u"C:\\d\\file-5", u"C:\\d\\file-30"},
+      {u"C:\\d\\a5", u"C:\\d\\ab"},
+      {u"C:\\d\\B.txt", u"C:\\d\\a.txt"},
+      {u"C:\\d\\_x", u"C:\\d\\-x"},
+      {u"C:\\d\\b", u"C:\\d\\\u00E4"},
+      {u"C:\\d10\\x", u"C:\\d9\\x"},
+      {u"C:\\d10\\x", u"C:\\d10\\X"},
+      {u"C:\\d\\sub\\2", u"C:\\d\\sub10"},
+      {u"12", u"9"},
+      {u"", u"0"},
+      {u"same", u"same"},
+      {u"\u5199\u771F10", u"\u5199\u771F9"},
+  };
+  auto sign = [](int value) { return (value > 0) - (value < 0); };
+  for (const auto& pair : pairs) {
+    for (int swap = 0; swap < 2; ++swap) {
+      const String a = pair[swap];
+      const String b = pair[1 - swap];
+      EXPECT_EQ(sign(CompareFileNamesLogical(a, b)), sign(StrCmpLogicalW(W(a), W(b))))
+          << ToUtf8(a) << " <> " << ToUtf8(b);
+    }
+  }
 }
 
 TEST(QdFileList, ClearEmptiesAllButTheListId) {
