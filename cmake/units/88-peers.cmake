@@ -1,0 +1,19 @@
+# app/: what program windows hand each other and other programs: the pieces a large
+# file-list payload travels in, the external program's parameters (portable), and the
+# program's windows found on the desktop (Windows).
+list(APPEND KP_CORE_SOURCES
+  app/PeerPieces.cpp
+  app/EditorParams.cpp
+)
+list(APPEND KP_CORE_TESTS
+  tests/app/PeerPiecesTest.cpp
+  tests/app/EditorParamsTest.cpp
+)
+if(KP_WINDOWS)
+  list(APPEND KP_APP_SOURCES
+    app/QdProcessList.cpp
+  )
+  list(APPEND KP_APP_TESTS
+    tests/app/QdProcessListTest.cpp
+  )
+endif()
