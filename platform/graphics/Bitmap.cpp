@@ -73,7 +73,7 @@ class TBitmap::TBitmapCanvas : public TCanvas {
   HGDIOBJ FOldBitmap = nullptr;
 };
 
-TBitmap::TBitmap() : FCanvas(std::make_unique<TBitmapCanvas>(*this)) {}
+TBitmap::TBitmap() = default;
 
 TBitmap::TBitmap(int width, int height, TPixelFormat format) : TBitmap() {
   Recreate(width, height, format, false);
@@ -84,7 +84,7 @@ TBitmap::~TBitmap() = default;
 void TBitmap::Recreate(int width, int height, TPixelFormat format, bool keepPixels) {
   if (width < 0 || height < 0) throw EInvalidGraphicOperation(u"Invalid bitmap size");
   if (static_cast<int64_t>(width) * height > kMaxPixels) throw EOutOfResources(kSImageTooLarge);
-  FCanvas->Detach();
+  if (FCanvas) FCanvas->Detach();
 
   TGdiObject<HBITMAP> handle;
   void* bits = nullptr;
@@ -135,7 +135,14 @@ const uint8_t* TBitmap::ScanLine(int y) const {
   return FBits + static_cast<size_t>(y) * RowBytes();
 }
 
-TCanvas& TBitmap::Canvas() { return *FCanvas; }
+TCanvas& TBitmap::Canvas() { return CanvasObject(); }
+
+// Made when first needed: most bitmaps of a file list never draw or are drawn, and a
+// canvas with its font, brush and pen is several allocations.
+TBitmap::TBitmapCanvas& TBitmap::CanvasObject() const {
+  if (!FCanvas) FCanvas = std::make_unique<TBitmapCanvas>(const_cast<TBitmap&>(*this));
+  return *FCanvas;
+}
 
 HPALETTE TBitmap::Palette() const {
   if (FPixelFormat != pf1bit) return nullptr;
@@ -175,7 +182,7 @@ void TBitmap::Assign(const TGraphic& source) {
 void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
   if (Empty()) return;
   if (Transparent() && FTransparentColor != clNone) {
-    TransparentBlt(canvas.Handle(), rect.Left, rect.Top, rect.Width(), rect.Height(), FCanvas->Handle(), 0, 0, FWidth,
+    TransparentBlt(canvas.Handle(), rect.Left, rect.Top, rect.Width(), rect.Height(), CanvasObject().Handle(), 0, 0, FWidth,
                    FHeight, static_cast<UINT>(ColorToRGB(FTransparentColor)));
   } else if (rect.Width() == FWidth && rect.Height() == FHeight && FPixelFormat == pf24bit) {
     // Unscaled, in bands of rows: a screen of another format converts each band on its
@@ -183,11 +190,11 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
     const int band = std::max(1, kDrawBandBytes / std::max(1, RowBytes()));
     for (int y = 0; y < FHeight; y += band) {
       const int rows = std::min(band, FHeight - y);
-      canvas.CopyRect(Rect(rect.Left, rect.Top + y, rect.Right, rect.Top + y + rows), *FCanvas,
+      canvas.CopyRect(Rect(rect.Left, rect.Top + y, rect.Right, rect.Top + y + rows), CanvasObject(),
                       Rect(0, y, FWidth, y + rows));
     }
   } else {
-    canvas.CopyRect(rect, *FCanvas, Rect(0, 0, FWidth, FHeight));
+    canvas.CopyRect(rect, CanvasObject(), Rect(0, 0, FWidth, FHeight));
   }
 }
 

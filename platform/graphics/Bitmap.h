@@ -73,5 +73,6 @@ class TBitmap : public TGraphic {
   uint8_t* FBits = nullptr;
   mutable TGdiObject<HPALETTE> FPalette;
   TColor FTransparentColor = clNone;
-  std::unique_ptr<TBitmapCanvas> FCanvas;
+  TBitmapCanvas& CanvasObject() const;
+  mutable std::unique_ptr<TBitmapCanvas> FCanvas;
 };
