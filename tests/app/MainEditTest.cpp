@@ -786,3 +786,78 @@ TEST_F(MainEditTest, NoContextMenuOpensOverALink) {
     EXPECT_EQ(form.PopupMenu1->Items().Count(), c.handled ? 0 : 9);
   }
 }
+
+// ---------------------------------------------------------------------------
+// Everything at once
+
+namespace {
+
+// Saves the screen's pixels in the area as a BMP into the folder KP_SCREENSHOTS names,
+// when it is set: windows of other threads and tool windows included.
+void SaveScreenArea(const RECT& area, const char16_t* name) {
+  const char* folder = std::getenv("KP_SCREENSHOTS");
+  if (!folder) return;
+  Pump();
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  SelectObject(memory, old);
+  const DWORD stride = (width * 3 + 3) & ~3u, size = stride * height;
+  BITMAPFILEHEADER file{0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + size), 0, 0,
+                        DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
+  std::ofstream out(std::string(folder) + "\\" + ToUtf8(name), std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&file), sizeof file);
+  out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+  out.write(static_cast<const char*>(bits), size);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+}
+
+}  // namespace
+
+TEST_F(MainEditTest, TabsBothBarsAndTheFindHistoryShowTogether) {
+  TMainForm& form = Open({PathText(SDir / "folder"), Path("a.txt"), Path("c.png")});
+  ASSERT_EQ(form.TabSet201->Tabs().Count(), 2);
+  ASSERT_EQ(form.GetVisibleView(), form.TextView201);
+  Run(u"ActEditToggleShowJumpPanel");
+  for (const String& text : {String(u"hello"), String(u"world"), String(u"こんにちは")}) Find(text);
+  ASSERT_TRUE(form.Panel201->Visible());
+  ASSERT_TRUE(form.Panel202->Visible());
+  EXPECT_EQ(form.HistoryEdit201->OrgStrList().Items().size(), 3u);
+
+  // Down in the empty box opens the whole history.
+  form.HistoryEdit201->SetText({});
+  SendKey(*form.HistoryEdit201, VK_DOWN);
+  Pump();
+  ASSERT_TRUE(form.HistoryEdit201->ListOpen());
+  // The list opens under the find box and lists every search.
+  RECT box, list;
+  GetWindowRect(form.HistoryEdit201->Handle(), &box);
+  GetWindowRect(form.HistoryEdit201->HistoryListBox().Handle(), &list);
+  EXPECT_GE(list.top, box.bottom - 1);
+  EXPECT_EQ(list.left, box.left);
+  EXPECT_EQ(SendMessageW(form.HistoryEdit201->HistoryListBox().Handle(), LB_GETCOUNT, 0, 0), 3);
+  // The jump bar sits between the strip and the view, the find bar under the view.
+  RECT strip, jump, find, view;
+  GetWindowRect(form.TabSet201->Handle(), &strip);
+  GetWindowRect(form.Panel201->Handle(), &jump);
+  GetWindowRect(form.Panel202->Handle(), &find);
+  GetWindowRect(form.TextView201->Handle(), &view);
+  EXPECT_LE(strip.bottom, jump.top);
+  EXPECT_LE(jump.bottom, view.top);
+  EXPECT_LE(view.bottom, find.top);
+
+  // What the screen shows of the window and its open list, for a person to look at.
+  RECT area;
+  GetWindowRect(form.Handle(), &area);
+  UnionRect(&area, &area, &list);
+  SaveScreenArea(area, u"main-bars.bmp");
+  form.HistoryEdit201->HideList();
+}
