@@ -8,6 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/base/Win32Str.h"
 #include "platform/ui/PageControl.h"
+#include "tests/platform/ui/DialogAnswer.h"
 #include "tests/platform/ui/GuiTest.h"
 #include "tests/platform/ui/WindowCapture.h"
 
@@ -287,39 +288,6 @@ TEST_F(StdCtrlsTest, PageControlShowsOnePageByIndex) {
   EXPECT_EQ(-1, pages->ActivePageIndex());
 }
 
-// Runs answer with the system dialog of this thread once it shows, from inside its loop.
-class TDialogAnswer {
- public:
-  explicit TDialogAnswer(std::function<void(HWND dialog)> answer) {
-    SAnswer = std::move(answer);
-    FTimer = SetTimer(nullptr, 0, 50, &TDialogAnswer::Tick);
-  }
-  ~TDialogAnswer() {
-    KillTimer(nullptr, FTimer);
-    SAnswer = nullptr;
-  }
-
- private:
-  static BOOL CALLBACK Find(HWND window, LPARAM found) {
-    wchar_t name[16];
-    if (IsWindowVisible(window) && GetClassNameW(window, name, 16) && lstrcmpW(name, L"#32770") == 0) {
-      *reinterpret_cast<HWND*>(found) = window;
-      return FALSE;
-    }
-    return TRUE;
-  }
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    HWND dialog = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), &TDialogAnswer::Find, reinterpret_cast<LPARAM>(&dialog));
-    if (!dialog || !SAnswer) return;
-    auto answer = std::move(SAnswer);
-    SAnswer = nullptr;
-    answer(dialog);
-  }
-
-  static inline std::function<void(HWND)> SAnswer;
-  UINT_PTR FTimer;
-};
 
 void Press(HWND dialog, int id) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
@@ -329,7 +297,10 @@ TEST_F(StdCtrlsTest, ColorDialogReturnsTheColourAndCustomColours) {
   dialog->SetCustomColors({u"ColorA=123456", u"ColorC=ABCDEF", u"Junk", u"ColorQ=000000"});
   bool confirmed;
   {
-    TDialogAnswer answer([](HWND window) { Press(window, IDOK); });
+    TDialogAnswer answer([](HWND window) {
+      Press(window, IDOK);
+      return true;
+    });
     confirmed = dialog->Execute(SharedForm().Handle());
   }
   ASSERT_TRUE(confirmed);
@@ -341,7 +312,10 @@ TEST_F(StdCtrlsTest, ColorDialogReturnsTheColourAndCustomColours) {
 
   dialog->SetColor(clRed);
   {
-    TDialogAnswer answer([](HWND window) { Press(window, IDCANCEL); });
+    TDialogAnswer answer([](HWND window) {
+      Press(window, IDCANCEL);
+      return true;
+    });
     confirmed = dialog->Execute(SharedForm().Handle());
   }
   EXPECT_FALSE(confirmed);
@@ -389,6 +363,7 @@ TEST_F(StdCtrlsTest, FontDialogWithFixedPitchOnlyListsNoProportionalFace) {
         listed.push_back(ToString(name));
       }
       Press(window, IDOK);
+      return true;
     });
     confirmed = dialog->Execute(SharedForm().Handle());
   }
