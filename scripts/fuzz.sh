@@ -40,7 +40,7 @@ targets=(
   "FuzzJp2|platform/pictures/Jp2Decoder.cpp platform/pictures/ImageHeaders.cpp|image_seeds|-I/usr/include/openjpeg-2.5 -lopenjp2"
   "FuzzSpinValue|QdUnits/controls/QdSpinValue.cpp|-"
   "FuzzFileList|app/FileListStream.cpp|filelist_seeds"
-  "FuzzPeerPieces|app/PeerPieces.cpp|-"
+  "FuzzPeerChunks|app/PeerChunks.cpp|-"
   "FuzzLang|app/LangTable.cpp platform/base/IniFile.cpp platform/base/Format.cpp|-"
   "FuzzVersionBlock|app/VersionBlock.cpp platform/base/Format.cpp|version_seeds"
   "FuzzIni|platform/base/IniFile.cpp app/IniValues.cpp app/ShortCutFile.cpp platform/ui/ShortCut.cpp platform/graphics/Color.cpp|-"

@@ -1,12 +1,12 @@
-# app/: what program windows hand each other and other programs: the pieces a large
+# app/: what program windows hand each other and other programs: the chunks a large
 # file-list payload travels in, the external program's parameters (portable), and the
 # program's windows found on the desktop (Windows).
 list(APPEND KP_CORE_SOURCES
-  app/PeerPieces.cpp
+  app/PeerChunks.cpp
   app/EditorParams.cpp
 )
 list(APPEND KP_CORE_TESTS
-  tests/app/PeerPiecesTest.cpp
+  tests/app/PeerChunksTest.cpp
   tests/app/EditorParamsTest.cpp
 )
 if(KP_WINDOWS)

@@ -1,4 +1,4 @@
-// libFuzzer target: the pieces a window receives of another window's file lists. The
+// libFuzzer target: the chunks a window receives of another window's file lists. The
 // input is a run of messages, each a flag byte (bit 0: reset first; bit 1: received with
 // the dwData in the bits above), a 2-byte length and that many bytes, fed to one
 // assembler. Whatever comes, the assembler holds no more than twice the bytes it took
@@ -10,13 +10,13 @@
 #include <span>
 #include <vector>
 
-#include "app/PeerPieces.h"
+#include "app/PeerChunks.h"
 #include "fuzz/FuzzCheck.h"
 
 namespace {
 
-void FeedPieces(std::span<const uint8_t> data) {
-  TPeerPieceAssembler assembler;
+void FeedChunks(std::span<const uint8_t> data) {
+  TPeerChunkAssembler assembler;
   std::vector<uint8_t> taken;  // the payload bytes of the messages accepted since a reset
   size_t pos = 0;
   while (data.size() - pos >= 3) {
@@ -28,7 +28,7 @@ void FeedPieces(std::span<const uint8_t> data) {
       assembler.Reset();
       taken.clear();
     }
-    const bool piece = !(flags & 2) || (flags >> 2) == kPeerPieceData;
+    const bool chunk = !(flags & 2) || (flags >> 2) == kPeerChunkData;
     bool complete = false;
     try {
       complete = flags & 2 ? assembler.Receive(flags >> 2, message) : assembler.Add(message);
@@ -37,7 +37,7 @@ void FeedPieces(std::span<const uint8_t> data) {
       taken.clear();
       continue;
     }
-    const std::span<const uint8_t> bytes = piece ? message.subspan(kPeerPieceHeaderSize) : message;
+    const std::span<const uint8_t> bytes = chunk ? message.subspan(kPeerChunkHeaderSize) : message;
     taken.insert(taken.end(), bytes.begin(), bytes.end());
     CHECK(assembler.InProgress());
     CHECK(assembler.Received() <= assembler.Total() && assembler.Total() <= kPeerPayloadCap);
@@ -55,6 +55,6 @@ void FeedPieces(std::span<const uint8_t> data) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::span<const uint8_t> data(Data, Size);
-  FeedPieces(data);
+  FeedChunks(data);
   return 0;
 }

@@ -1,12 +1,12 @@
 #pragma once
 // The file lists one program window hands another travel in WM_COPYDATA messages. A
 // message of about 2 MiB or more can kill the receiving process, so a payload of 1 MiB
-// or more goes in pieces, each a message below 1 MiB. Portable: the window code sends
+// or more goes in chunks, each a message below 1 MiB. Portable: the window code sends
 // the messages and hands what arrives to the assembler.
 //
 // A whole payload: dwData kPeerWholeData, the payload's bytes.
-// A piece:         dwData kPeerPieceData, the total size of the payload (4 bytes), the
-//                  offset of this piece in it (4 bytes), then the piece's bytes; pieces
+// A chunk:         dwData kPeerChunkData, the total size of the payload (4 bytes), the
+//                  offset of this chunk in it (4 bytes), then the chunk's bytes; chunks
 //                  come in order, each starting where the one before ended.
 #include <cstddef>
 #include <cstdint>
@@ -17,41 +17,41 @@
 #include "platform/base/Exception.h"
 
 inline constexpr uintptr_t kPeerWholeData = 0;
-inline constexpr uintptr_t kPeerPieceData = 1;
+inline constexpr uintptr_t kPeerChunkData = 1;
 
 inline constexpr size_t kPeerMessageLimit = size_t{1} << 20;      // every message is smaller
-inline constexpr size_t kPeerPieceHeaderSize = 8;
-inline constexpr size_t kPeerPieceBytes = kPeerMessageLimit - 64 * 1024;  // of the payload
+inline constexpr size_t kPeerChunkHeaderSize = 8;
+inline constexpr size_t kPeerChunkBytes = kPeerMessageLimit - 64 * 1024;  // of the payload
 inline constexpr size_t kPeerPayloadCap = size_t{1} << 30;         // largest total accepted
 
 // Hands the messages of the payload to ASend in order (dwData, bytes): the payload itself
-// when it is below kPeerMessageLimit, else its pieces of at most APieceBytes. The bytes
+// when it is below kPeerMessageLimit, else its chunks of at most AChunkBytes. The bytes
 // handed on live until ASend returns. Stops when ASend returns false. False when ASend
 // stopped or the payload is larger than kPeerPayloadCap (nothing is sent then).
 using TPeerSend = std::function<bool(uintptr_t AData, std::span<const uint8_t> ABytes)>;
 bool SendPeerPayload(std::span<const uint8_t> APayload, const TPeerSend& ASend,
-                     size_t APieceBytes = kPeerPieceBytes);
+                     size_t AChunkBytes = kPeerChunkBytes);
 
-// Puts pieces back together. Every piece is checked against what came before: the same
-// total, the offset where the last piece ended, at least one byte and no byte beyond
+// Puts chunks back together. Every chunk is checked against what came before: the same
+// total, the offset where the last chunk ended, at least one byte and no byte beyond
 // the total, the whole message below kPeerMessageLimit, the total at most
 // kPeerPayloadCap. Memory grows with the bytes that arrive, never with a total that was
 // only declared.
-class TPeerPieceAssembler {
+class TPeerChunkAssembler {
  public:
-  // Takes one WM_COPYDATA message: a whole payload (kPeerWholeData) or a piece
-  // (kPeerPieceData, see Add). True when a payload is complete, which TakePayload then
-  // gives. Another dwData, a whole payload in the middle of pieces, or one of
+  // Takes one WM_COPYDATA message: a whole payload (kPeerWholeData) or a chunk
+  // (kPeerChunkData, see Add). True when a payload is complete, which TakePayload then
+  // gives. Another dwData, a whole payload in the middle of chunks, or one of
   // kPeerMessageLimit bytes or more raise EReadError and drop what was gathered.
   bool Receive(uintptr_t AData, std::span<const uint8_t> AMessage);
-  // Takes one piece message (header and bytes). True when it completed the payload,
-  // which TakePayload then gives. A piece that does not fit raises EReadError and drops
+  // Takes one chunk message (header and bytes). True when it completed the payload,
+  // which TakePayload then gives. A chunk that does not fit raises EReadError and drops
   // what was gathered.
   bool Add(std::span<const uint8_t> AMessage);
   // The completed payload (empty when none is complete); the assembler is empty
   // afterwards.
   std::vector<uint8_t> TakePayload();
-  // Drops what was gathered; the next piece must start a payload.
+  // Drops what was gathered; the next chunk must start a payload.
   void Reset();
 
   // A payload begun, or complete and not yet taken.

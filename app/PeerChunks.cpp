@@ -1,4 +1,4 @@
-#include "app/PeerPieces.h"
+#include "app/PeerChunks.h"
 
 #include <algorithm>
 
@@ -12,33 +12,33 @@ void PutUInt32(uint8_t* AOut, uint32_t AValue) {
 
 }  // namespace
 
-bool SendPeerPayload(std::span<const uint8_t> APayload, const TPeerSend& ASend, size_t APieceBytes) {
+bool SendPeerPayload(std::span<const uint8_t> APayload, const TPeerSend& ASend, size_t AChunkBytes) {
   if (APayload.size() > kPeerPayloadCap) return false;
   if (APayload.size() < kPeerMessageLimit) return ASend(kPeerWholeData, APayload);
 
-  APieceBytes = std::clamp<size_t>(APieceBytes, 1, kPeerMessageLimit - 1 - kPeerPieceHeaderSize);
+  AChunkBytes = std::clamp<size_t>(AChunkBytes, 1, kPeerMessageLimit - 1 - kPeerChunkHeaderSize);
   std::vector<uint8_t> message;
-  message.reserve(kPeerPieceHeaderSize + std::min(APieceBytes, APayload.size()));
-  for (size_t offset = 0; offset < APayload.size(); offset += APieceBytes) {
-    const size_t count = std::min(APieceBytes, APayload.size() - offset);
-    message.resize(kPeerPieceHeaderSize);
+  message.reserve(kPeerChunkHeaderSize + std::min(AChunkBytes, APayload.size()));
+  for (size_t offset = 0; offset < APayload.size(); offset += AChunkBytes) {
+    const size_t count = std::min(AChunkBytes, APayload.size() - offset);
+    message.resize(kPeerChunkHeaderSize);
     PutUInt32(message.data(), static_cast<uint32_t>(APayload.size()));
     PutUInt32(message.data() + 4, static_cast<uint32_t>(offset));
     message.insert(message.end(), APayload.begin() + offset, APayload.begin() + offset + count);
-    if (!ASend(kPeerPieceData, message)) return false;
+    if (!ASend(kPeerChunkData, message)) return false;
   }
   return true;
 }
 
-void TPeerPieceAssembler::Fail(const char16_t* AWhat) {
+void TPeerChunkAssembler::Fail(const char16_t* AWhat) {
   Reset();
   throw EReadError(String(u"Cannot receive file lists: ") + AWhat);
 }
 
-bool TPeerPieceAssembler::Receive(uintptr_t AData, std::span<const uint8_t> AMessage) {
-  if (AData == kPeerPieceData) return Add(AMessage);
+bool TPeerChunkAssembler::Receive(uintptr_t AData, std::span<const uint8_t> AMessage) {
+  if (AData == kPeerChunkData) return Add(AMessage);
   if (AData != kPeerWholeData) Fail(u"unknown message");
-  if (InProgress()) Fail(u"whole payload between pieces");
+  if (InProgress()) Fail(u"whole payload between chunks");
   if (AMessage.size() >= kPeerMessageLimit) Fail(u"message too large");
   FPayload.assign(AMessage.begin(), AMessage.end());
   FTotal = FPayload.size();
@@ -46,18 +46,18 @@ bool TPeerPieceAssembler::Receive(uintptr_t AData, std::span<const uint8_t> AMes
   return true;
 }
 
-bool TPeerPieceAssembler::Add(std::span<const uint8_t> AMessage) {
+bool TPeerChunkAssembler::Add(std::span<const uint8_t> AMessage) {
   if (AMessage.size() >= kPeerMessageLimit) Fail(u"message too large");
-  if (AMessage.size() <= kPeerPieceHeaderSize) Fail(u"piece without bytes");
+  if (AMessage.size() <= kPeerChunkHeaderSize) Fail(u"chunk without bytes");
   const size_t total = Bytes::Le32(AMessage.data());
   const size_t offset = Bytes::Le32(AMessage.data() + 4);
-  const std::span<const uint8_t> bytes = AMessage.subspan(kPeerPieceHeaderSize);
+  const std::span<const uint8_t> bytes = AMessage.subspan(kPeerChunkHeaderSize);
 
-  if (FComplete) Fail(u"piece after the last");
+  if (FComplete) Fail(u"chunk after the last");
   if (total == 0 || total > kPeerPayloadCap) Fail(u"total size out of range");
   if (FTotal != 0 && total != FTotal) Fail(u"total size changed");
-  if (offset != FPayload.size()) Fail(u"piece out of order");
-  if (bytes.size() > total - offset) Fail(u"piece beyond the total size");
+  if (offset != FPayload.size()) Fail(u"chunk out of order");
+  if (bytes.size() > total - offset) Fail(u"chunk beyond the total size");
 
   FTotal = total;
   // Grow by doubling what arrived, but never past the total: at most twice the bytes
@@ -70,14 +70,14 @@ bool TPeerPieceAssembler::Add(std::span<const uint8_t> AMessage) {
   return FComplete;
 }
 
-std::vector<uint8_t> TPeerPieceAssembler::TakePayload() {
+std::vector<uint8_t> TPeerChunkAssembler::TakePayload() {
   std::vector<uint8_t> payload;
   if (FComplete) payload.swap(FPayload);
   Reset();
   return payload;
 }
 
-void TPeerPieceAssembler::Reset() {
+void TPeerChunkAssembler::Reset() {
   FPayload = std::vector<uint8_t>();
   FTotal = 0;
   FComplete = false;
