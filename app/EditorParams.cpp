@@ -2,10 +2,9 @@
 
 #include <iterator>
 
-namespace {
+#include "app/KPLibText.h"
 
-bool IsTextKind(int AFileType) { return AFileType >= 10 && AFileType <= 16; }
-bool IsImageKind(int AFileType) { return AFileType >= 100 && AFileType <= 110; }
+namespace {
 
 char16_t FoldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c; }
 

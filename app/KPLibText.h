@@ -26,3 +26,6 @@ std::vector<uint8_t> BuildDropFilesBlock(StringView fileName);
 // The content kind of a stream: 0 empty or unknown binary, 10..16 a character set (11
 // when none fits), 100..110 an image format.
 int DetectFileType(TStream& stream);
+// The ranges of content kinds shown as text and as an image.
+inline bool IsTextKind(int kind) { return kind >= 10 && kind <= 16; }
+inline bool IsImageKind(int kind) { return kind >= 100 && kind <= 110; }

@@ -34,8 +34,8 @@ String FormatThousands(int64_t value, StringView separator) {
 String KindFieldText(int fileType, StringView ext, int64_t fileSize, int bitCount, const TNumberSeparators& sep) {
   const String size = FormatThousands(fileSize, sep.Thousands);
   if (fileType == 0) return Format(u"%s: %s [%s Byte]", {u"Binary", ext, size});
-  if (fileType >= 10 && fileType <= 16) return Format(u"%s: %s [%s Byte]", {u"Text", kCharSetWords[fileType - 10], size});
-  if (fileType >= 100 && fileType <= 110)
+  if (IsTextKind(fileType)) return Format(u"%s: %s [%s Byte]", {u"Text", kCharSetWords[fileType - 10], size});
+  if (IsImageKind(fileType))
     return Format(u"%s: %s [%s Byte; %d bpp]", {u"Image", ext, size, bitCount});
   return {};
 }

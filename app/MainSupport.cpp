@@ -6,9 +6,6 @@
 #include "platform/base/Win32Str.h"
 #include "platform/ui/Application.h"
 
-bool IsTextKind(int kind) { return kind >= 10 && kind <= 16; }
-bool IsImageKind(int kind) { return kind >= 100 && kind <= 110; }
-
 String CurrentErrorText() { return TApplication::ExceptionMessage(std::current_exception()); }
 
 String ItemMessage(const String& pattern, const char16_t* key, const String& path, const String* reason) {

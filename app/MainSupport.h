@@ -1,11 +1,9 @@
 #pragma once
 // Small helpers the main window's source files share: content-kind tests, the texts of
 // its error boxes, and brackets that undo a state when a step fails.
+#include "app/KPLibText.h"
 #include "platform/base/String.h"
 #include "platform/ui/Screen.h"
-
-bool IsTextKind(int kind);
-bool IsImageKind(int kind);
 
 // The text of the exception being handled (call inside a catch block).
 String CurrentErrorText();

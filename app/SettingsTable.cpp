@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/IniValues.h"
+#include "app/KPLibText.h"
 
 namespace {
 
@@ -223,8 +224,8 @@ void WriteMainSettings(TIniFile& ini, const TMainSettings& values, char16_t deci
 
 int EditorKindIndex(int contentCode) {
   if (contentCode == 0) return 0;
-  if (contentCode >= 10 && contentCode <= 16) return 1;
-  if (contentCode >= 100 && contentCode <= 110) return 2;
+  if (IsTextKind(contentCode)) return 1;
+  if (IsImageKind(contentCode)) return 2;
   return -1;
 }
 
