@@ -282,17 +282,7 @@ TEST_F(ConfigCustomRateTest, BuiltInCaptionsFitTheirButtonsAndNothingOverlaps) {
       }
     }
     // The title bar shows the whole caption.
-    HDC dc = GetDC(dialog.Handle());
-    NONCLIENTMETRICSW metrics{sizeof(metrics)};
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-    HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, W(dialog.Caption()), static_cast<int>(dialog.Caption().size()), &size);
-    SelectObject(dc, old);
-    DeleteObject(font);
-    ReleaseDC(dialog.Handle(), dc);
-    EXPECT_LT(size.cx + 2 * metrics.iCaptionWidth, dialog.Width());
+    EXPECT_LT(TitleTextWidth(dialog.Handle()) + TitleButtonsWidth(), dialog.Width());
     SaveScreenshot(dialog.Handle(), u"customrate.bmp");
     SendMessageW(dialog.Button001->Handle(), BM_CLICK, 0, 0);
   });

@@ -123,3 +123,27 @@ void SaveScreenshot(HWND window, const char16_t* name) {
   WriteFile(file, stream.Memory(), static_cast<DWORD>(stream.Size()), &written, nullptr);
   CloseHandle(file);
 }
+
+int TitleTextWidth(HWND window) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+  wchar_t caption[512] = {};
+  const int length = GetWindowTextW(window, caption, 512);
+  HDC dc = GetDC(window);
+  HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, caption, length, &size);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(window, dc);
+  return size.cx;
+}
+
+int TitleButtonsWidth() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+  return 2 * metrics.iCaptionWidth;
+}

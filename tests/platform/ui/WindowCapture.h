@@ -15,6 +15,10 @@ std::unique_ptr<TBitmap> CaptureWindow(HWND window);
 // Saves a picture of the window as a BMP into the folder KP_SCREENSHOTS names (a Windows
 // path), when it is set: for a person to look at.
 void SaveScreenshot(HWND window, const char16_t* name);
+// Width in pixels of the window's caption in the title bar's font, and the width the
+// caption buttons take beside it.
+int TitleTextWidth(HWND window);
+int TitleButtonsWidth();
 // The window as the screen shows it now: nothing is drawn again first.
 std::unique_ptr<TBitmap> WindowOnScreen(HWND window);
 // Expects the vertical bar of a control without a border to show on the screen already:
