@@ -522,6 +522,9 @@ void TMainForm::CreateActions() {
   PngButton204->SetAction(&Action(u"ActButtonCloseFindPanel"));
   PngButton301->SetAction(&Action(u"ActFileOpenPriorFile"));
   PngButton302->SetAction(&Action(u"ActFileOpenNextFile"));
+  BindListPanel();
+  BindPeerCommands();
+  BindExternalCommands();
 }
 
 void TMainForm::CreateMenus() {
@@ -767,6 +770,7 @@ void TMainForm::WndProc(TMessage& Message) {
     WMDropFiles(Message);
     return;
   }
+  if (PeerWndProc(Message)) return;
   TForm::WndProc(Message);
 }
 

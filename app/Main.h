@@ -267,6 +267,18 @@ class TMainForm : public TForm {
   // error is reported and ends the command.
   void RunImageCommand(const std::function<void(TQdFileList& list)>& command);
 
+  // The list panel, its grid and the list worker (app/MainList.cpp).
+  void BindListPanel();
+
+  // Program windows working together: the Window menu, merge, quit all
+  // (app/MainPeers.cpp).
+  void BindPeerCommands();
+  // True when the message was one of the window's peer messages and is handled.
+  bool PeerWndProc(TMessage& Message);
+
+  // Handing files to other programs (app/MainExternal.cpp).
+  void BindExternalCommands();
+
   // Captions and the info panel.
   void UpdateInfo(TQdFileList& list);
   void ResetTabDisplay();

@@ -11,15 +11,21 @@ if(KP_WINDOWS)
   list(APPEND KP_APP_SOURCES
     app/Main.cpp
     app/MainEdit.cpp
+    app/MainExternal.cpp
     app/MainImage.cpp
+    app/MainList.cpp
+    app/MainPeers.cpp
     app/MainSupport.cpp
     app/MainTabs.cpp
   )
   list(APPEND KP_APP_TESTS
     tests/app/MainFormTest.cpp
     tests/app/MainEditTest.cpp
+    tests/app/MainExternalTest.cpp
     tests/app/MainImageTest.cpp
+    tests/app/MainListTest.cpp
     tests/app/MainOpenTest.cpp
+    tests/app/MainPeersTest.cpp
     tests/app/MainTabsTest.cpp
     tests/platform/ui/GuiTestEnvironment.cpp
     # Picture files made by the encoders, for the window's image tests.
