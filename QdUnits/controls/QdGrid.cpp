@@ -180,7 +180,10 @@ void TQdGrid::UpdateScrollBar(int ABar) {
 
 void TQdGrid::SizeChanged(int AOldColCount, int64_t AOldRowCount) { UpdateScrollBars(); }
 
-void TQdGrid::TopLeftChanged() { UpdateScrollBars(); }
+void TQdGrid::TopLeftChanged() {
+  UpdateScrollBars();
+  if (OnTopLeftChanged) OnTopLeftChanged(this);
+}
 
 void TQdGrid::ColWidthsChanged() {
   UpdateScrollBars();

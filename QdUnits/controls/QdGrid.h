@@ -107,6 +107,8 @@ class TQdGrid : public TCustomGrid {
   // After the scroll bars were updated.
   TNotifyEvent OnColWidthsChanged;
   TNotifyEvent OnRowHeightsChanged;
+  // After the first scrolled row or column on screen moved.
+  TNotifyEvent OnTopLeftChanged;
   // OnKeyDown and OnKeyUp fire after the grid's own navigation (a key that went round to
   // the other end arrives as 0), OnMouseWheelUp and OnMouseWheelDown after its own move,
   // OnResize after the bars were updated.

@@ -76,3 +76,10 @@ void TMemoryStream::LoadFromBytes(const void* data, size_t size) {
   FData.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
   FPosition = 0;
 }
+
+std::vector<uint8_t> TMemoryStream::TakeBytes() {
+  std::vector<uint8_t> bytes;
+  bytes.swap(FData);
+  FPosition = 0;
+  return bytes;
+}

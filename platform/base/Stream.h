@@ -46,6 +46,8 @@ class TMemoryStream : public TStream {
   uint8_t* Memory() { return FData.data(); }
   const std::vector<uint8_t>& Bytes() const { return FData; }
   void LoadFromBytes(const void* data, size_t size);
+  // Hands its bytes over without a copy; the stream is empty afterwards.
+  std::vector<uint8_t> TakeBytes();
 
  private:
   std::vector<uint8_t> FData;

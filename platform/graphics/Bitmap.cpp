@@ -221,8 +221,24 @@ void TBitmap::LoadFromStream(TStream& stream) {
   std::vector<uint8_t> file(static_cast<size_t>(size));
   std::memcpy(file.data(), fileHeader, sizeof(fileHeader));
   stream.ReadBuffer(file.data() + sizeof(fileHeader), static_cast<int32_t>(file.size() - sizeof(fileHeader)));
-  const TBmpImage image = DecodeBmp(file);
-  LoadFromPixels(image.Pixels, image.BitCount == 32 ? pf32bit : pf24bit);
+  LoadFromBmpFile(file);
+}
+
+void TBitmap::LoadFromBmpFile(std::span<const uint8_t> file) {
+  const TBmpLayout layout = ReadBmpLayout(file);
+  if (!layout.IsPlainRgb()) {
+    const TBmpImage image = DecodeBmp(file);
+    LoadFromPixels(image.Pixels, image.BitCount == 32 ? pf32bit : pf24bit);
+    return;
+  }
+  // Rows of 24 or 32 bits are already the section's: copied as they are, without
+  // the detour through decoded pixels (what every thumbnail of a file list is).
+  const TPixelFormat format = layout.BitCount == 32 ? pf32bit : pf24bit;
+  Recreate(layout.Width, layout.Height, format, false);
+  const size_t rowBytes = static_cast<size_t>(FWidth) * (layout.BitCount / 8);
+  for (int y = 0; y < FHeight; ++y)
+    std::memcpy(FBits + static_cast<size_t>(y) * RowBytes(), layout.Row(file, y), rowBytes);
+  Changed();
 }
 
 void TBitmap::LoadFromPixels(const TPixelBuffer& pixels, TPixelFormat format) {
@@ -252,22 +268,31 @@ void TBitmap::WriteDib(uint8_t* out) const {
   info.Header.biSizeImage = static_cast<DWORD>(static_cast<size_t>(RowBytes()) * FHeight);
   std::memcpy(out, &info, sizeof(BITMAPINFOHEADER) + table);
   out += sizeof(BITMAPINFOHEADER) + table;
-  for (int y = FHeight - 1; y >= 0; --y, out += RowBytes()) std::memcpy(out, ScanLine(y), RowBytes());
+  GdiFlush();  // once: GDI may still be drawing into the section
+  const size_t rowBytes = static_cast<size_t>(RowBytes());
+  for (int y = FHeight - 1; y >= 0; --y, out += rowBytes) std::memcpy(out, FBits + static_cast<size_t>(y) * rowBytes, rowBytes);
 }
 
 void TBitmap::SaveToStream(TStream& stream) const {
   if (Empty()) return;
-  std::vector<uint8_t> data(kFileHeaderSize + DibSize());
-  uint8_t* p = data.data();
-  size_t table = FPixelFormat == pf1bit ? 2 * sizeof(RGBQUAD) : 0;
-  uint32_t fileSize = static_cast<uint32_t>(data.size());
-  uint32_t offset = static_cast<uint32_t>(kFileHeaderSize + sizeof(BITMAPINFOHEADER) + table);
-  p[0] = 'B';
-  p[1] = 'M';
-  std::memcpy(p + 2, &fileSize, 4);
-  std::memcpy(p + 10, &offset, 4);
-  WriteDib(p + kFileHeaderSize);
+  std::vector<uint8_t> data(BmpFileSize());
+  WriteBmpFile(data.data());
   stream.WriteBuffer(data.data(), static_cast<int32_t>(data.size()));
+}
+
+size_t TBitmap::BmpFileSize() const { return Empty() ? 0 : kFileHeaderSize + DibSize(); }
+
+void TBitmap::WriteBmpFile(uint8_t* out) const {
+  if (Empty()) return;
+  const size_t table = FPixelFormat == pf1bit ? 2 * sizeof(RGBQUAD) : 0;
+  const uint32_t fileSize = static_cast<uint32_t>(BmpFileSize());
+  const uint32_t offset = static_cast<uint32_t>(kFileHeaderSize + sizeof(BITMAPINFOHEADER) + table);
+  std::memset(out, 0, kFileHeaderSize);
+  out[0] = 'B';
+  out[1] = 'M';
+  std::memcpy(out + 2, &fileSize, 4);
+  std::memcpy(out + 10, &offset, 4);
+  WriteDib(out + kFileHeaderSize);
 }
 
 void TBitmap::SaveToClipboardFormat(UINT& format, HANDLE& data, HPALETTE& palette) const {

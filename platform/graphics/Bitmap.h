@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/PixelBuffer.h"
@@ -51,9 +52,15 @@ class TBitmap : public TGraphic {
   // bit fields); 32-bit files give pf32bit, all others pf24bit. Bad data raises
   // EInvalidGraphic.
   void LoadFromStream(TStream& stream) override;
+  // The same from a whole BMP file in memory (its "BM" first).
+  void LoadFromBmpFile(std::span<const uint8_t> file);
   // Takes decoded pixels as pf32bit (with their alpha) or pf24bit.
   void LoadFromPixels(const TPixelBuffer& pixels, TPixelFormat format);
   void SaveToStream(TStream& stream) const override;
+  // The BMP file SaveToStream writes, straight into memory of BmpFileSize() bytes
+  // (0 for an empty bitmap, which writes nothing).
+  size_t BmpFileSize() const;
+  void WriteBmpFile(uint8_t* out) const;
   // CF_DIB.
   void SaveToClipboardFormat(UINT& format, HANDLE& data, HPALETTE& palette) const override;
 

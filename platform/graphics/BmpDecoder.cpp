@@ -143,41 +143,71 @@ void DecodeRle(std::span<const uint8_t> data, int bpp, const TPalette& palette, 
 
 }  // namespace
 
-TBmpImage DecodeBmp(std::span<const uint8_t> file) {
+TBmpLayout ReadBmpLayout(std::span<const uint8_t> file) {
   if (file.size() < kFileHeaderSize + 4 || file[0] != 'B' || file[1] != 'M') throw BadBitmap();
-  const uint32_t bitsOffset = Le32(file.data() + 10);
-  const uint32_t headerSize = Le32(file.data() + 14);
+  TBmpLayout layout;
+  layout.BitsOffset = Le32(file.data() + 10);
+  layout.HeaderSize = Le32(file.data() + 14);
+  const uint32_t headerSize = layout.HeaderSize;
   if (headerSize != kCoreHeaderSize && (headerSize < kInfoHeaderSize || headerSize > kMaxHeaderSize))
     throw BadBitmap();
-  if (bitsOffset < kFileHeaderSize + headerSize || bitsOffset > file.size()) throw BadBitmap();
+  if (layout.BitsOffset < kFileHeaderSize + headerSize || layout.BitsOffset > file.size()) throw BadBitmap();
   const uint8_t* h = file.data() + kFileHeaderSize;
 
   int64_t width, height;
-  uint32_t planes, bpp, compression = kBiRgb, colorsUsed = 0;
-  const bool core = headerSize == kCoreHeaderSize;
-  if (core) {
+  uint32_t planes;
+  if (layout.Core()) {
     width = Le16(h + 4);
     height = Le16(h + 6);
     planes = Le16(h + 8);
-    bpp = Le16(h + 10);
+    layout.BitCount = Le16(h + 10);
   } else {
     width = static_cast<int32_t>(Le32(h + 4));
     height = static_cast<int32_t>(Le32(h + 8));
     planes = Le16(h + 12);
-    bpp = Le16(h + 14);
-    compression = Le32(h + 16);
-    colorsUsed = Le32(h + 32);
+    layout.BitCount = Le16(h + 14);
+    layout.Compression = Le32(h + 16);
+    layout.ColorsUsed = Le32(h + 32);
   }
-  const bool rle = compression == kBiRle8 || compression == kBiRle4;
+  const uint32_t bpp = layout.BitCount, compression = layout.Compression;
+  const bool rle = layout.Rle();
   if (planes != 1 || width <= 0 || height == 0) throw BadBitmap();
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) throw BadBitmap();
   if (compression != kBiRgb && compression != kBiBitfields && !rle) throw BadBitmap();
   if ((compression == kBiRle8 && bpp != 8) || (compression == kBiRle4 && bpp != 4)) throw BadBitmap();
   if (compression == kBiBitfields && bpp != 16 && bpp != 32) throw BadBitmap();
-  const bool topDown = height < 0;
-  if (topDown && rle) throw BadBitmap();
-  if (topDown) height = -height;
+  layout.TopDown = height < 0;
+  if (layout.TopDown && rle) throw BadBitmap();
+  if (layout.TopDown) height = -height;
   if (width * height > kMaxBitmapPixels) throw BadBitmap();
+  layout.Width = static_cast<int>(width);
+  layout.Height = static_cast<int>(height);
+
+  const size_t bits = file.size() - layout.BitsOffset;
+  layout.Stride = (static_cast<uint64_t>(width) * bpp + 31) / 32 * 4;
+  if (rle) {
+    // Runs hold at most 255 pixels in two bytes: a file claiming far more pixels than
+    // its data could hold is refused before anything that size is made.
+    if (bits == 0 || static_cast<uint64_t>(width * height) > bits * uint64_t{256}) throw BadBitmap();
+  } else if (bits < layout.Stride * static_cast<uint64_t>(height)) {
+    throw BadBitmap();
+  }
+  return layout;
+}
+
+bool TBmpLayout::IsPlainRgb() const { return !Core() && Compression == kBiRgb && (BitCount == 24 || BitCount == 32); }
+
+bool TBmpLayout::Rle() const { return Compression == kBiRle8 || Compression == kBiRle4; }
+
+const uint8_t* TBmpLayout::Row(std::span<const uint8_t> file, int y) const {
+  const uint64_t stored = TopDown ? static_cast<uint64_t>(y) : static_cast<uint64_t>(Height - 1 - y);
+  return file.data() + BitsOffset + Stride * stored;
+}
+
+TBmpImage DecodeBmp(std::span<const uint8_t> file) {
+  const TBmpLayout layout = ReadBmpLayout(file);
+  const uint32_t headerSize = layout.HeaderSize, bpp = layout.BitCount, compression = layout.Compression;
+  const bool core = layout.Core();
 
   // Colour table or masks.
   TPalette palette{};
@@ -190,7 +220,7 @@ TBmpImage DecodeBmp(std::span<const uint8_t> file) {
     const uint32_t alphaMask = headerSize >= kAlphaMaskInHeaderSize ? Le32(m + 12) : 0;
     masks = TMasks{TChannel(Le32(m)), TChannel(Le32(m + 4)), TChannel(Le32(m + 8)), TChannel(alphaMask)};
   } else if (bpp <= 8) {
-    const uint32_t count = colorsUsed ? colorsUsed : 1u << bpp;
+    const uint32_t count = layout.ColorsUsed ? layout.ColorsUsed : 1u << bpp;
     if (count > (1u << bpp)) throw BadBitmap();
     const size_t entry = core ? 3 : 4;
     if (tableOffset + count * entry > file.size()) throw BadBitmap();
@@ -200,27 +230,15 @@ TBmpImage DecodeBmp(std::span<const uint8_t> file) {
     }
   }
 
-  const std::span<const uint8_t> bits = file.subspan(bitsOffset);
-  const uint64_t stride = (static_cast<uint64_t>(width) * bpp + 31) / 32 * 4;
-  if (rle) {
-    // Runs hold at most 255 pixels in two bytes: a file claiming far more pixels than
-    // its data could hold is refused before anything that size is made.
-    if (bits.empty() || static_cast<uint64_t>(width * height) > bits.size() * uint64_t{256}) throw BadBitmap();
-  } else if (bits.size() < stride * static_cast<uint64_t>(height)) {
-    throw BadBitmap();
-  }
-
   TBmpImage image;
   image.BitCount = static_cast<int>(bpp);
-  image.Pixels.SetSize(static_cast<int>(width), static_cast<int>(height));
-  if (rle) {
-    DecodeRle(bits, static_cast<int>(bpp), palette, image.Pixels);
+  image.Pixels.SetSize(layout.Width, layout.Height);
+  if (layout.Rle()) {
+    DecodeRle(file.subspan(layout.BitsOffset), static_cast<int>(bpp), palette, image.Pixels);
   } else {
-    for (int64_t y = 0; y < height; ++y) {
-      const uint8_t* src = bits.data() + stride * static_cast<uint64_t>(topDown ? y : height - 1 - y);
-      DecodeRow(src, image.Pixels.ScanLine(static_cast<int>(y)), static_cast<int>(width), static_cast<int>(bpp),
-                compression, palette, masks);
-    }
+    for (int y = 0; y < layout.Height; ++y)
+      DecodeRow(layout.Row(file, y), image.Pixels.ScanLine(y), layout.Width, static_cast<int>(bpp), compression, palette,
+                masks);
   }
   return image;
 }

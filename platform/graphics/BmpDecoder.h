@@ -13,6 +13,30 @@ struct TBmpImage {
   int BitCount = 0;
 };
 
+// The header facts of a BMP file, checked: every field DecodeBmp accepts, and pixel
+// data that holds all rows (run-length data: at least what its runs could fill).
+struct TBmpLayout {
+  uint32_t HeaderSize = 0;
+  uint32_t BitsOffset = 0;
+  int Width = 0;
+  int Height = 0;  // rows; the file's sign is in TopDown
+  bool TopDown = false;
+  uint32_t BitCount = 0;
+  uint32_t Compression = 0;
+  uint32_t ColorsUsed = 0;
+  uint64_t Stride = 0;  // bytes a stored row
+
+  bool Core() const { return HeaderSize == 12; }
+  bool Rle() const;
+  // Uncompressed 24 or 32 bits a pixel: rows already in a DIB section's byte order.
+  bool IsPlainRgb() const;
+  // Row y counted from the top, in the file (not for run-length data).
+  const uint8_t* Row(std::span<const uint8_t> file, int y) const;
+};
+
+// Raises EInvalidGraphic as DecodeBmp does for a header or size it refuses.
+TBmpLayout ReadBmpLayout(std::span<const uint8_t> file);
+
 // file: the whole file from its "BM" on. Raises EInvalidGraphic for anything damaged,
 // truncated or larger than the pixel bound; nothing is allocated for a size that the
 // data cannot hold.

@@ -280,7 +280,9 @@ void TWinControl::Realign() {
   std::vector<TControl*> aligned;
   std::vector<TAlignItem> items;
   for (TControl* c : FControls) {
-    if (c->FAlign == alNone || !c->FVisible) continue;
+    // A hidden control filling the rest takes no room from the others, so it follows the
+    // parent's size too: showing it later needs no layout of its own.
+    if (c->FAlign == alNone || (!c->FVisible && c->FAlign != alClient)) continue;
     aligned.push_back(c);
     items.push_back({c->FAlign, c->BoundsRect()});
   }

@@ -37,3 +37,13 @@ TEST(MemoryStream, WritingPastEndGrowsWithZeros) {
   EXPECT_EQ(s.Bytes()[0], 0);
   EXPECT_EQ(s.Bytes()[3], 'z');
 }
+
+TEST(MemoryStream, TakeBytesHandsOverAndEmpties) {
+  TMemoryStream s;
+  s.Write("abc", 3);
+  EXPECT_EQ(s.TakeBytes(), (std::vector<uint8_t>{'a', 'b', 'c'}));
+  EXPECT_EQ(s.Size(), 0);
+  EXPECT_EQ(s.Position(), 0);
+  s.Write("d", 1);
+  EXPECT_EQ(s.Bytes(), (std::vector<uint8_t>{'d'}));
+}

@@ -124,6 +124,35 @@ TEST(BitmapTest, BmpRoundTripKeepsPixelsAndAlpha) {
   }
 }
 
+// Rows of 24 and 32 bits go straight into the bitmap: both row orders, the alpha byte
+// kept, and a file's row padding (filled here) never taken for pixels.
+TEST(BitmapTest, PlainRgbRowsLoadInTheirPlaces) {
+  for (int bpp : {24, 32}) {
+    for (bool topDown : {false, true}) {
+      const int width = 3, height = 2, pixelBytes = bpp / 8;
+      const int stride = (width * pixelBytes + 3) / 4 * 4;
+      std::vector<uint8_t> pixels(static_cast<size_t>(stride) * height, 0xEE);
+      // The stored row r holds bytes 16 * r + i.
+      for (int r = 0; r < height; ++r)
+        for (int i = 0; i < width * pixelBytes; ++i)
+          pixels[static_cast<size_t>(r * stride + i)] = static_cast<uint8_t>(16 * r + i);
+      std::vector<uint8_t> file = MakeBmp(width, height, bpp, BI_RGB, {}, pixels);
+      if (topDown) Put32(file, 22, static_cast<uint32_t>(-height));
+      auto b = Load(file);
+      SCOPED_TRACE(testing::Message() << bpp << " bits, top-down " << topDown);
+      EXPECT_EQ(b->PixelFormat(), bpp == 32 ? pf32bit : pf24bit);
+      ASSERT_EQ(b->Width(), width);
+      ASSERT_EQ(b->Height(), height);
+      for (int y = 0; y < height; ++y) {
+        const int stored = topDown ? y : height - 1 - y;
+        const uint8_t* row = b->ScanLine(y);
+        for (int i = 0; i < width * pixelBytes; ++i) EXPECT_EQ(row[i], 16 * stored + i) << "row " << y << " byte " << i;
+        for (int i = width * pixelBytes; i < b->RowBytes(); ++i) EXPECT_EQ(row[i], 0) << "padding of row " << y;
+      }
+    }
+  }
+}
+
 TEST(BitmapTest, LoadsPaletteAndRunLengthBmps) {
   // 8-bit palette, bottom-up: the first stored row is the bottom one.
   std::vector<uint8_t> table = {0, 0, 255, 0, 255, 0, 0, 0};  // red, blue

@@ -69,6 +69,7 @@ class TWinProbe : public TCustomControl {
 
   int FontChanges = 0;
   int ShowingChanges = 0;
+  int Resizes = 0;
   DWORD PaintDCType = 0;
   std::vector<WORD> KeysDown;
   std::u16string Typed;
@@ -86,6 +87,10 @@ class TWinProbe : public TCustomControl {
   void ShowingChanged() override {
     ++ShowingChanges;
     TCustomControl::ShowingChanged();
+  }
+  void Resize() override {
+    ++Resizes;
+    TCustomControl::Resize();
   }
   void KeyDown(WORD& key, TShiftState shift) override {
     KeysDown.push_back(key);
@@ -194,6 +199,41 @@ TEST_F(ControlsTest, AlignedControlsFollowTheirParentAndEachOther) {
   // A bar that grows pushes the others.
   top->SetHeight(50);
   EXPECT_EQ(client->BoundsRect(), Rect(50, 50, 490, 180));
+}
+
+TEST_F(ControlsTest, AHiddenControlFillingTheRestFollowsItsParentAndTakesNoRoom) {
+  TForm* form = NewForm(400, 300);
+  auto* top = Child<TWinProbe>(form, Bounds(0, 0, 10, 30));
+  auto* shown = Child<TWinProbe>(form, Bounds(0, 0, 1, 1));
+  auto* hidden = Child<TWinProbe>(form, Bounds(0, 0, 1, 1));
+  auto* hiddenBar = Child<TWinProbe>(form, Bounds(0, 0, 10, 40));
+  hidden->Hide();
+  hiddenBar->Hide();
+  top->SetAlign(alTop);
+  shown->SetAlign(alClient);
+  hidden->SetAlign(alClient);
+  hiddenBar->SetAlign(alBottom);
+
+  EXPECT_EQ(hidden->BoundsRect(), Rect(0, 30, 400, 300));
+  EXPECT_EQ(shown->BoundsRect(), Rect(0, 30, 400, 300));
+  EXPECT_EQ(hiddenBar->BoundsRect(), Rect(0, 0, 10, 40));  // an edge bar waits until shown
+
+  form->SetClientSize(500, 200);
+  EXPECT_FALSE(IsWindowVisible(hidden->Handle()));
+  EXPECT_EQ(hidden->BoundsRect(), Rect(0, 30, 500, 200));
+  EXPECT_EQ(WindowBounds(*hidden), Rect(0, 30, 500, 200));
+  EXPECT_EQ(shown->BoundsRect(), Rect(0, 30, 500, 200));
+
+  // Shown, it is where it belongs already; the bar shown takes its room from both.
+  const int sizes = hidden->Resizes;
+  shown->Hide();
+  hidden->Show();
+  EXPECT_EQ(hidden->Resizes, sizes);
+  EXPECT_EQ(WindowBounds(*hidden), Rect(0, 30, 500, 200));
+  hiddenBar->Show();
+  EXPECT_EQ(hiddenBar->BoundsRect(), Rect(0, 160, 500, 200));
+  EXPECT_EQ(hidden->BoundsRect(), Rect(0, 30, 500, 160));
+  EXPECT_EQ(shown->BoundsRect(), Rect(0, 30, 500, 160));
 }
 
 TEST_F(ControlsTest, AWindowlessControlCapturesTheMouseFromPressToRelease) {

@@ -7,6 +7,7 @@
 
 #include "platform/base/Stream.h"
 #include "platform/base/Win32Str.h"
+#include "platform/graphics/PngImage.h"
 #include "tests/platform/ui/GuiTest.h"
 
 std::unique_ptr<TBitmap> CaptureWindow(HWND window) {
@@ -146,4 +147,33 @@ int TitleButtonsWidth() {
   metrics.cbSize = sizeof(metrics);
   SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
   return 2 * metrics.iCaptionWidth;
+}
+
+std::unique_ptr<TBitmap> ScreenArea(const RECT& area) {
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  auto bitmap = std::make_unique<TBitmap>(width, height, pf24bit);
+  HDC screen = GetDC(nullptr);
+  BitBlt(bitmap->Canvas().Handle(), 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+  return bitmap;
+}
+
+void SaveScreenAreaPng(const RECT& area, const char16_t* name) {
+  const char* folder = std::getenv("KP_SCREENSHOTS");
+  if (!folder) return;
+  Pump();
+  const std::unique_ptr<TBitmap> shot = ScreenArea(area);
+  TPngImage png;
+  png.Assign(*shot);
+  TMemoryStream stream;
+  png.SaveToStream(stream);
+  String path;
+  for (const char* p = folder; *p; ++p) path += char16_t(static_cast<unsigned char>(*p));
+  path += u"\\" + String(name);
+  HANDLE file = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << ToUtf8(path);
+  DWORD written = 0;
+  WriteFile(file, stream.Memory(), static_cast<DWORD>(stream.Size()), &written, nullptr);
+  CloseHandle(file);
+  EXPECT_EQ(written, static_cast<DWORD>(stream.Size()));
 }

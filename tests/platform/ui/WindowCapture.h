@@ -21,6 +21,11 @@ int TitleTextWidth(HWND window);
 int TitleButtonsWidth();
 // The window as the screen shows it now: nothing is drawn again first.
 std::unique_ptr<TBitmap> WindowOnScreen(HWND window);
+// The screen's pixels in the area as they are now, windows of every thread included.
+std::unique_ptr<TBitmap> ScreenArea(const RECT& area);
+// Saves the screen's area as a PNG into the folder KP_SCREENSHOTS names (a Windows path),
+// when it is set: for a person to look at.
+void SaveScreenAreaPng(const RECT& area, const char16_t* name);
 // Expects the vertical bar of a control without a border to show on the screen already:
 // the strip right of its client area holds more than one colour (arrows and a thumb on a
 // track) and stays the same when the frame is drawn again.
