@@ -388,10 +388,9 @@ int64_t TFileListReader::ReadIntegerValue(uint8_t AType, const String& AName) {
   }
 }
 
-TFileListBytes TFileListReader::ReadBinaryValue(uint8_t AType, const String& AName) {
+std::span<const uint8_t> TFileListReader::ReadBinaryValue(uint8_t AType, const String& AName) {
   if (AType != vaBinary) RaiseFileListError(u"property " + AName + u" needs binary data");
-  const std::span<const uint8_t> bytes = ReadBytes(ReadCount(1, u"binary data size"), u"binary data");
-  return TFileListBytes(bytes.begin(), bytes.end());
+  return ReadBytes(ReadCount(1, u"binary data size"), u"binary data");
 }
 
 void TFileListReader::ReadProperty(TQdFileItemData& AItem, std::span<const uint8_t> AName) {
@@ -432,13 +431,14 @@ void TFileListReader::ReadProperty(TQdFileItemData& AItem, std::span<const uint8
   } else if (NameIs(AName, "IconIndex")) {
     AItem.IconIndex = static_cast<int32_t>(ReadIntegerValue(type, name));
   } else if (NameIs(AName, "ThumbnailBmp.Data")) {
-    TFileListBytes data = ReadBinaryValue(type, name);
+    const std::span<const uint8_t> data = ReadBinaryValue(type, name);
     // The bitmap's own data: its byte count, then the BMP file.
     if (data.size() < 4 || Bytes::Le32(data.data()) != data.size() - 4)
       RaiseFileListError(u"the thumbnail's byte count does not match its data");
     AItem.ThumbnailBmp.assign(data.begin() + 4, data.end());
   } else if (NameIs(AName, "Ico.Data")) {
-    AItem.IcoData = ReadBinaryValue(type, name);
+    const std::span<const uint8_t> data = ReadBinaryValue(type, name);
+    AItem.IcoData.assign(data.begin(), data.end());
   } else {
     RaiseFileListError(u"unknown property " + name);
   }
@@ -491,7 +491,10 @@ TQdFileListHeader ReadFileListHeader(TFileListReader& AReader) {
 // Several lists
 
 TFileListBytes BuildFileListManagerStream(std::span<const TFileListBytes> ALists) {
+  size_t total = 4;
+  for (const TFileListBytes& list : ALists) total += 4 + list.size();
   TFileListBytes out;
+  out.reserve(total);  // hundreds of megabytes with thumbnails: copied once
   Put32(out, CheckedLength(ALists.size()));
   for (const TFileListBytes& list : ALists) {
     Put32(out, CheckedLength(list.size()));

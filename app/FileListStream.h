@@ -72,6 +72,9 @@ double ExtendedToDouble(const uint8_t AIn[10]);
 
 // Appends the item's component record followed by its 62-byte view state.
 void WriteFileItem(TFileListBytes& AOut, const TQdFileItemData& AItem);
+// At most this many bytes of such a record are neither text nor picture bytes; each
+// text takes at most two bytes a UTF-16 unit.
+inline constexpr size_t kFileItemFixedBytes = 258;
 
 // Reads from a byte span, never past its end.
 class TFileListReader {
@@ -99,7 +102,7 @@ class TFileListReader {
   void ReadProperty(TQdFileItemData& AItem, std::span<const uint8_t> AName);
   String ReadStringValue(uint8_t AType, const String& AName);
   int64_t ReadIntegerValue(uint8_t AType, const String& AName);
-  TFileListBytes ReadBinaryValue(uint8_t AType, const String& AName);
+  std::span<const uint8_t> ReadBinaryValue(uint8_t AType, const String& AName);
 
   std::span<const uint8_t> FBytes;
   size_t FPos = 0;

@@ -233,8 +233,17 @@ int GetSysIconIndex(const String& path, TSysIconCache& cache) {
   const String key = IsDirectory(path) ? path : ExtractFileExt(path);
   int index = 0;
   if (cache.Find(key, index)) return index;
+  // The shell gives a folder its own icon only when the folder is marked system or
+  // read-only; any other folder has the plain folder icon, found without reading it (a
+  // look into a large folder can take as long as listing it).
+  const DWORD attributes = GetFileAttributesW(W(path));
+  const bool plainFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                           !(attributes & (FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY));
   SHFILEINFOW info{};
-  index = SHGetFileInfoW(W(path), FILE_ATTRIBUTE_NORMAL, &info, sizeof(info), SHGFI_SYSICONINDEX) ? info.iIcon : 0;
+  index = SHGetFileInfoW(W(path), plainFolder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL, &info, sizeof(info),
+                         SHGFI_SYSICONINDEX | (plainFolder ? SHGFI_USEFILEATTRIBUTES : 0))
+              ? info.iIcon
+              : 0;
   cache.Add(key, index);
   return index;
 }

@@ -1,11 +1,17 @@
 #include "app/LangDialogs.h"
 
+#include <algorithm>
+
 #include "app/About.h"
 #include "app/ConfigCustomRate.h"
 #include "app/ConfigShortcut.h"
 #include "app/IniStore.h"
 #include "app/Lang.h"
 #include "app/LangTable.h"
+#include "app/Main.h"
+#include "app/Option.h"
+#include "platform/ui/Actions.h"
+#include "QdUnits/controls/QdTabSet.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace {
@@ -46,4 +52,80 @@ void ApplyLangToConfigShortcutForm(TConfigShortcutForm& Form, const String& File
   Form.Label003->SetCaption(LangText(ini, section, u"Label003.Caption"));
   Form.Button001->SetCaption(LangText(ini, section, u"Button001.Caption"));
   Form.Button002->SetCaption(LangText(ini, section, u"Button002.Caption"));
+}
+
+void ApplyLangToOptionForm(TOptionForm& Form, const String& FileName) {
+  auto setCaption = [&Form](StringView name, const String& caption) {
+    if (auto* control = Form.Control<TControl>(name)) control->SetCaption(caption);
+  };
+  auto captionOf = [&Form](StringView name) {
+    const auto* control = Form.Control<TControl>(name);
+    return control ? control->Caption() : String();
+  };
+
+  // 1.
+  setCaption(u"CloseButton", ButtonText(ButtonCaptionClose, u"ButtonCaptionClose"));
+  for (const char16_t* name : {u"Button501", u"Button502", u"Button503"})
+    setCaption(name, ButtonText(ButtonCaptionSelect, u"ButtonCaptionSelect"));
+  for (const char16_t* name : {u"Button101", u"Button201", u"Button301", u"Button401"})
+    setCaption(name, ButtonText(ButtonCaptionRestoreDefaultColors, u"ButtonCaptionRestoreDefaultColors"));
+
+  // 2. The built-in keys and any others the file gives.
+  const TIniFile ini = ReadIniFile(FileName);
+  const String section = u"OptionForm";
+  std::vector<String> keys;
+  for (const TLangEntry& entry : LangEntries())
+    if (section == entry.Section) keys.push_back(entry.Key);
+  for (const String& key : ini.Keys(section))
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  const String tabPrefix = u"OptionTabSet.Tabs[";
+  const String suffix = u".Caption";
+  for (const String& key : keys) {
+    const String text = LangText(ini, section, key);
+    if (key == u"OptionForm.Caption") {
+      Form.SetCaption(text);
+    } else if (key.starts_with(tabPrefix)) {
+      const size_t close = key.find(u']', tabPrefix.size());
+      if (close == String::npos || key.substr(close) != u"]" + suffix) continue;
+      int index = 0;
+      bool digits = close > tabPrefix.size() && close - tabPrefix.size() <= 3;
+      for (size_t i = tabPrefix.size(); digits && i < close; ++i) {
+        digits = key[i] >= u'0' && key[i] <= u'9';
+        index = index * 10 + (key[i] - u'0');
+      }
+      if (digits && index < Form.OptionTabSet->Tabs().Count())
+        Form.OptionTabSet->Tabs().Items(index)->SetCaption(text);
+    } else if (key.size() > suffix.size() && key.ends_with(suffix)) {
+      setCaption(key.substr(0, key.size() - suffix.size()), text);
+    }
+  }
+
+  // 3.
+  const struct {
+    const char16_t* Target;
+    const char16_t* Source;
+  } copies[] = {
+      {u"GroupBox202", u"GroupBox102"}, {u"GroupBox304", u"GroupBox102"}, {u"GroupBox303", u"Label207"},
+      {u"Label307", u"Label207"},       {u"Label304", u"Label302"},       {u"Label306", u"Label206"},
+      {u"Label309", u"Label208"},       {u"CheckBox401", u"CheckBox201"}, {u"CheckBox402", u"CheckBox201"},
+  };
+  for (const auto& copy : copies) setCaption(copy.Target, captionOf(copy.Source));
+  TActionList& actions = *Form.MainWindow().ActionList1;
+  auto actionCaption = [&actions](const char16_t* name) {
+    const TAction* action = actions.Find(name);
+    return action ? action->Caption() : String();
+  };
+  setCaption(u"GroupBox404", actionCaption(u"ActImageFitTo"));
+  for (const char16_t* name : {u"Label401", u"Label402"}) setCaption(name, captionOf(u"Label202"));
+  setCaption(u"Label403", captionOf(u"Label101"));
+  setCaption(u"Label404", captionOf(u"Label102"));
+  const char16_t* fits[] = {u"ActImageSubFitToNone", u"ActImageSubFitToWindowWidth", u"ActImageSubFitToWindowHeight",
+                            u"ActImageSubFitToWindow", u"ActImageSubFitToCustom"};
+  for (int i = 0; i < 5; ++i) setCaption(u"RadioButton" + IntToStr(401 + i), actionCaption(fits[i]));
+  setCaption(u"GroupBox501", captionOf(u"GroupBox301"));
+  setCaption(u"GroupBox502", captionOf(u"GroupBox302"));
+  if (Form.OptionTabSet->Tabs().Count() > 3) setCaption(u"GroupBox503", Form.OptionTabSet->Tabs().Items(3)->Caption());
+  for (const char16_t* name : {u"CheckBox502", u"CheckBox503"}) setCaption(name, captionOf(u"CheckBox501"));
+  for (const char16_t* name : {u"Label503", u"Label505"}) setCaption(name, captionOf(u"Label501"));
+  setCaption(u"Label506", captionOf(u"Label502"));
 }

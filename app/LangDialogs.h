@@ -1,11 +1,12 @@
 #pragma once
-// The texts of the version, zoom-rate and shortcut-key dialogs from a language file (the
+// The texts of the version, zoom-rate, shortcut-key and option dialogs from a language file (the
 // built-in texts for keys it lacks, and when it does not exist).
 #include "platform/base/String.h"
 
 class TAboutForm;
 class TConfigCustomRateForm;
 class TConfigShortcutForm;
+class TOptionForm;
 
 // The dialog's caption, TitleLabel, AuthorLabel, WebSiteLabel and the whole text of
 // CreditMemo; then OKButton gets ButtonCaptionOK.
@@ -15,3 +16,7 @@ void ApplyLangToConfigCustomRateForm(TConfigCustomRateForm& Form, const String& 
 // Button003 gets ButtonCaptionClose; then the dialog's caption, Label001, Label002,
 // Label003, Button001 and Button002.
 void ApplyLangToConfigShortcutForm(TConfigShortcutForm& Form, const String& FileName);
+// The shared button texts; then the dialog's caption, the captions of OptionTabSet's
+// tabs and of every control a key names; then the captions that other controls (and the
+// main window's fit actions) lend to controls without keys of their own.
+void ApplyLangToOptionForm(TOptionForm& Form, const String& FileName);

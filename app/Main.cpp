@@ -20,6 +20,7 @@
 #include "QdUnits/views/QdTextView.h"
 #include "app/About.h"
 #include "app/ConfigShortcut.h"
+#include "app/Option.h"
 #include "app/Ini.h"
 #include "app/IniStore.h"
 #include "app/Lang.h"
@@ -135,10 +136,20 @@ static_assert(std::size(kActions) == 79);
 constexpr const char16_t* kWorkingActions[] = {
     u"ActFileOpenFile",
     u"ActFileDeleteFileFromList",
+    u"ActFileOpenFileWithAssociatedProgram",
+    u"ActFileOpenFileWithExternalProgram",
+    u"ActFileShowFileProperty",
+    u"ActPopOpenFileWithExternalProgram",
     u"ActFileOpenPriorFile",
     u"ActFileOpenNextFile",
     u"ActFileQuit",
+    u"ActFileQuitAll",
     u"ActViewToggleShowInfoPanel",
+    u"ActViewToggleShowListPanel",
+    u"ActViewSelectListMode",
+    u"ActViewSubShowListByIcon",
+    u"ActViewSubShowListByThumbnail",
+    u"ActButtonCloseListPanel",
     u"ActViewToggleShowInFullScreen",
     u"ActTabOpenNewTab",
     u"ActFileReopenFile",
@@ -195,8 +206,11 @@ constexpr const char16_t* kWorkingActions[] = {
     u"ActButtonCloseJumpPanel",
     u"ActButtonFindNext",
     u"ActButtonCloseFindPanel",
+    u"ActToolShowOption",
     u"ActToolShowShortcutKey",
     u"ActToolShowLanguage",
+    u"ActWindowSwitchWindow",
+    u"ActWindowMergeWindows",
     u"ActHelpShowHelp",
     u"ActHelpShowVersionInfo",
 };
@@ -513,6 +527,7 @@ void TMainForm::CreateActions() {
   on(u"ActImageToggleShowLoupe", &TMainForm::ActImageToggleShowLoupeExecute);
   on(u"ActHelpShowHelp", &TMainForm::ActHelpShowHelpExecute);
   on(u"ActHelpShowVersionInfo", &TMainForm::ActHelpShowVersionInfoExecute);
+  Action(u"ActToolShowOption").OnExecute = [this](TAction&) { ShowOptionForm(*this); };
   Action(u"ActToolShowShortcutKey").OnExecute = [this](TAction&) { ExecuteConfigShortcut(*this, ShortCutKeyFileName()); };
 
   PngButton101->SetAction(&Action(u"ActButtonCloseListPanel"));
@@ -545,6 +560,7 @@ void TMainForm::CreateMenus() {
   FindMenuItem(u"Tab1")->OnClick = [this](TMenuItem&) { Tab1Click(); };
   FindMenuItem(u"Image1")->OnClick = [this](TMenuItem&) { Image1Click(); };
   FindMenuItem(u"Tool1")->OnClick = [this](TMenuItem&) { Tool1Click(); };
+  FindMenuItem(u"Window1")->OnClick = [this](TMenuItem&) { Window1Click(); };
   SetMenu(MainMenu1.get());
 }
 
@@ -586,7 +602,7 @@ void TMainForm::FormCreate() {
   FFullScreen = false;
   FSysIconCache = std::make_unique<TSysIconCache>();
   FViews = {BinaryView201, TextView201, ImageView201};
-  FThumbnailer = std::make_unique<TQdThumbnailer>();
+  FThumbnailer = std::make_unique<TQdThumbnailer>(FParams.ThumbnailShell ? FParams.ThumbnailShell() : nullptr);
   FFileListManager = std::make_unique<TQdFileListManager>();
   FHintSetter = CreateComponent<TQdHintWindowSetter>(this);
   FHintSetter->AdjustDefaultColors();
@@ -708,6 +724,7 @@ void TMainForm::FormShow() {
   OpenCommandLineFiles();
   if (!HasCurrentFile(CurrentFileList())) ShowView(nullptr);
   FMenuRevealHeight = GetSystemMetrics(SM_CYMENUSIZE);
+  UpdateGridMetrics(Screen().PixelsPerInch() / 96.0);
 }
 
 void TMainForm::FormClose(TCloseAction&) { ActFileQuitExecute(); }
@@ -742,6 +759,10 @@ void TMainForm::FormDestroy() {
   SaveSettings(*this);
   SaveShortCutKeys(*ActionList1, ShortCutKeyFileName());
   SetMessageBoxAppHook(nullptr);
+
+  // No worker may read a list freed below.
+  FStopFlag = true;
+  FreeThread(std::move(FThumbThread));
 
   // The strip keeps pointers to the lists and the image list; it must not use them now.
   TabSet201->OnTabSelected = nullptr;
@@ -1128,7 +1149,10 @@ void TMainForm::ShowSteps(TQdFileList& list, bool listChanged) {
   SetJumpRange(list);
   UpdateInfo(list);
   if (ListPanel->Visible()) {
-    if (listChanged) Grid101->SetRowCount(list.Count());
+    if (listChanged) {
+      Grid101->SetRowCount(list.Count());
+      StartThumbnailThread(list, FIsThumbnailMode);
+    }
     Grid101->SetRow(list.FItemIndex);
   }
 }
@@ -1238,8 +1262,7 @@ void TMainForm::ClearViews() {
 }
 
 void TMainForm::ShowView(TWinControl* view) {
-  // Shown once, every view takes the document area's size: a hidden one does not follow it.
-  for (TWinControl* v : FViews) v->SetVisible(true);
+  // A hidden view keeps the document area's size, so only the chosen one is shown.
   for (TWinControl* v : FViews) v->SetVisible(v == view);
   if (!view) return;
   if (view->HandleAllocated())

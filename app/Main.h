@@ -11,11 +11,14 @@
 #include <optional>
 #include <vector>
 
+#include "app/GetThumbnailThread.h"
 #include "app/KPLib.h"
 #include "app/MainInfoText.h"
 #include "platform/base/String.h"
 #include "platform/graphics/Color.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/WindowCallQueue.h"
 
 class TAction;
 class TActionList;
@@ -40,6 +43,7 @@ class TQdSplitter;
 class TQdTab;
 class TQdTabSet;
 class TQdTextView;
+class IQdThumbnailShell;
 class TQdThumbnailer;
 class TStream;
 class TThread;
@@ -53,6 +57,8 @@ struct TMainFormParams {
   String ExeDir;
   // The shortcut-key file read at start and written at the end; empty: the real one.
   String KeyFileName;
+  // Makes the shell the thumbnailer asks; unset: the system's.
+  std::function<std::unique_ptr<IQdThumbnailShell>()> ThumbnailShell;
 };
 
 // The process's command-line arguments after the program's name, as the run time
@@ -269,15 +275,93 @@ class TMainForm : public TForm {
 
   // The list panel, its grid and the list worker (app/MainList.cpp).
   void BindListPanel();
+  // Stops the worker, sets the thumbnailer for the list mode and starts a worker on the
+  // list; a failure to start leaves the list without one.
+  void StartThumbnailThread(TQdFileList& list, bool thumbnailMode);
+  // The thumbnailer's settings for the list mode (the worker is stopped first).
+  void ConfigureThumbnailer();
+  // Changes thumbnail settings (the thumbnailer's frame and colours or the window's
+  // values): the worker is stopped first, and the thumbnails are remade afterwards when
+  // the panel shows thumbnails.
+  void ChangeThumbnailSettings(const std::function<void()>& change);
+  // Row height, column 0 width and text offsets; scale: screen dots per inch / 96.
+  void UpdateGridMetrics(double scale);
+  bool GetStopFlag() const { return FStopFlag; }
+  void ThumbnailThreadTerminate();
+  // The row's full text: the name, in thumbnail mode with size and time stamp.
+  String MakeGridHint(const TQdFileList& list, int row) const;
+  void Grid101DrawCell(int col, int64_t row, const TRect& rect, TGridDrawState state);
+  void Grid101MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void Grid101MouseMove(TShiftState shift, int x, int y);
+  void Grid101DblClick();
+  void Grid101ContextPopup(TPoint mousePos, bool& handled);
+  void Grid101ColWidthsChanged();
+  void Grid101Resize();
+  void BuildListPopup();
+  void ActViewToggleShowListPanelExecute();
+  void ActViewSubShowListByIconExecute();
+  void ActViewSubShowListByThumbnailExecute();
+  void ActButtonCloseListPanelExecute();
+  // A worker is working on a list now.
+  bool IsListWorkerRunning() const;
+  // The list the last worker started on while it is in its slot; null when none.
+  const TQdFileList* ListWorkerList() const;
+  // Runs on the GUI thread each time the worker has given a row its bitmap or icon.
+  std::function<void(int row)> OnListRowDone;
+  int GridTextTop() const { return FGridTextTop; }
+  int GridLineHeight() const { return FGridLineHeight; }
 
   // Program windows working together: the Window menu, merge, quit all
   // (app/MainPeers.cpp).
   void BindPeerCommands();
   // True when the message was one of the window's peer messages and is handled.
   bool PeerWndProc(TMessage& Message);
+  // The request one program window sends another: wParam the sender's window, lParam
+  // what it asks. PEER_SEND_TABS answers PEER_TABS_SENT once the lists went, or
+  // PEER_REFUSED at once when this window merges itself and the asker gives way to it.
+  static constexpr UINT WM_PEER_REQUEST = 40788;
+  static constexpr LPARAM PEER_SEND_TABS = 4649;
+  static constexpr LPARAM PEER_QUIT = 8181;
+  static constexpr LRESULT PEER_TABS_SENT = 1;
+  static constexpr LRESULT PEER_REFUSED = 2;
+  // How long merging and quitting all wait for each other window; tests shorten it.
+  DWORD PeerWaitMs = 10000;
+  // The Window menu opening: the program's windows, this one checked.
+  void Window1Click();
+  void BuildWindowMenu(TMenuItem& menu);
+  void WindowMenuClick(TMenuItem& item);
+  // The program window lowest in the z-order to the front, restored when minimised.
+  void ActWindowSwitchWindowExecute();
+  // Every other program window's lists become tabs here, and that window closes.
+  void ActWindowMergeWindowsExecute();
+  // Closes the other program windows, the lowest in the z-order first, then this one.
+  void ActFileQuitAllExecute();
+  void WMPeerRequest(TMessage& Message);
+  void WMCopyData(TMessage& Message);
+  // The program's windows (this one too) as the last refresh found them, from the top of
+  // the z-order down.
+  std::vector<HWND> SameExeWindows() const;
 
   // Handing files to other programs (app/MainExternal.cpp).
   void BindExternalCommands();
+  // The option template filled in for the file; the text kinds take the text view's
+  // caret while the text view shows this file, else line 1, character 1, column 0.
+  String MakeEditorParams(const String& fileName, const String& option, int fileType) const;
+  // Hands the file to the program's running window when openByDrop is set and one runs,
+  // else starts the program with the parameters; an empty path does nothing. Raises
+  // when the shell cannot start it.
+  void RunEditor(const String& path, const String& params, const String& fileName, bool openByDrop);
+  // fromListPopup: fired from the list panel's context menu, so the grid's current row
+  // is meant, not the current file.
+  void ActFileOpenFileWithAssociatedProgramExecute(bool fromListPopup);
+  void ActFileOpenFileWithExternalProgramExecute();
+  void ActPopOpenFileWithExternalProgramExecute();
+  void ActFileShowFilePropertyExecute(bool fromListPopup);
+  // Launches through the shell as ShellExecuteWait does; null: ShellExecuteWait. Tests
+  // put another launcher here.
+  std::function<bool(const String& verb, const String& file, const String& params, bool hide, DWORD waitMs,
+                     DWORD& processId, HINSTANCE& instApp)>
+      ShellLaunch;
 
   // Captions and the info panel.
   void UpdateInfo(TQdFileList& list);
@@ -394,6 +478,29 @@ class TMainForm : public TForm {
   TWindowState FNormalWindowState = wsNormal;
 
   TNumberSeparators FNumberSeparators;
+
+  // app/MainList.cpp
+  // The grid's rows as the worker reads them, from the grid's moves and sizes.
+  void SyncGridRows();
+  // One box for a file the worker could not picture; queued, shown one at a time.
+  void ShowThumbnailError();
+  int FGridTextTop = 0;
+  int FGridLineHeight = 0;
+  TListGridRows FGridRows;
+  // Errors of the worker wait here; gone with the window.
+  TWindowCallQueue FListCalls;
+
+  // app/MainExternal.cpp
+  // The file a command acts on: the grid's current row or the current file; empty while
+  // the current tab has no file.
+  String ExternalTargetName(bool fromListPopup) const;
+
+  // app/MainPeers.cpp: the window lists, the merge under way and the answer being sent.
+  struct TPeerState;
+  struct TPeerStateDeleter {
+    void operator()(TPeerState* state) const;
+  };
+  std::unique_ptr<TPeerState, TPeerStateDeleter> FPeers;
 };
 
 // The one main window while it exists.

@@ -15,6 +15,7 @@
 #include "QdUnits/views/QdTextView.h"
 #include "app/Lang.h"
 #include "app/LangTable.h"
+#include "app/MainInfoText.h"
 #include "app/MainSupport.h"
 #include "app/QdFileList.h"
 #include "platform/base/Format.h"
@@ -25,30 +26,6 @@
 #include "platform/ui/Screen.h"
 
 namespace {
-
-// A date-time as "yyyy-mm-dd hh:nn:ss.zzz", rounded to the millisecond.
-String TimeStampText(TDateTime value) {
-  constexpr int64_t kMsPerDay = 86400000;
-  const auto total = static_cast<int64_t>(std::llround(value * static_cast<double>(kMsPerDay)));
-  int64_t days = total / kMsPerDay;
-  int64_t ms = total % kMsPerDay;
-  if (ms < 0) {
-    ms += kMsPerDay;
-    --days;
-  }
-  // Civil date from days since 1899-12-30 (days_from_civil inverted, proleptic Gregorian).
-  const int64_t z = days - 25569 + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int64_t day = doy - (153 * mp + 2) / 5 + 1;
-  const int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-  return Format(u"%.4d-%.2d-%.2d %.2d:%.2d:%.2d.%.3d",
-                {year, month, day, ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000});
-}
 
 int64_t SpinInt(const TQdSpinNumber& number) {
   if (const auto* value = std::get_if<int64_t>(&number)) return *value;
@@ -126,7 +103,7 @@ void TMainForm::ActEditCopyFileInfoExecute() {
   if (kind != 0 && !IsTextKind(kind) && !IsImageKind(kind)) return;
   const TQdFileList& list = *ListWithFile();
   const TQdFileItem& item = *list.Items(list.FItemIndex);
-  String text = Format(u"%s\r\n%d\r\n%s\r\n", {item.FFileName, item.FFileSize, TimeStampText(item.FTimeStamp)});
+  String text = Format(u"%s\r\n%d\r\n%s\r\n", {item.FFileName, item.FFileSize, TimeStampText(item.FTimeStamp, u":")});
   if (IsImageKind(kind)) {
     const TImageInfo& info = ImageView201->ImageInfo();
     text += Format(u"%d, %d\r\n%d\r\n%d\r\n", {info.Width, info.Height, int{info.BitCount}, info.Resolution});

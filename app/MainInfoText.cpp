@@ -1,5 +1,7 @@
 #include "app/MainInfoText.h"
 
+#include <cmath>
+
 #include "app/KPLibText.h"
 #include "platform/base/Format.h"
 
@@ -16,6 +18,30 @@ String ReplaceDecimal(String text, const TNumberSeparators& sep) {
 }
 
 }  // namespace
+
+String TimeStampText(double value, StringView timeSeparator) {
+  constexpr int64_t kMsPerDay = 86400000;
+  const auto total = static_cast<int64_t>(std::llround(value * static_cast<double>(kMsPerDay)));
+  int64_t days = total / kMsPerDay;
+  int64_t ms = total % kMsPerDay;
+  if (ms < 0) {
+    ms += kMsPerDay;
+    --days;
+  }
+  // Civil date from days since 1899-12-30 (days_from_civil inverted, proleptic Gregorian).
+  const int64_t z = days - 25569 + 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t day = doy - (153 * mp + 2) / 5 + 1;
+  const int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  const String sep(timeSeparator);
+  return Format(u"%.4d-%.2d-%.2d %.2d%s%.2d%s%.2d.%.3d",
+                {year, month, day, ms / 3600000, sep, ms / 60000 % 60, sep, ms / 1000 % 60, ms % 1000});
+}
 
 String FormatThousands(int64_t value, StringView separator) {
   // Through unsigned arithmetic so the lowest value has a magnitude too.

@@ -14,6 +14,11 @@ struct TNumberSeparators {
 // The whole number with a thousands separator every three digits.
 String FormatThousands(int64_t value, StringView separator);
 
+// A date-time (days since 1899-12-30, the time of day as the fraction) as
+// "yyyy-mm-dd hh:nn:ss.zzz", rounded to the millisecond, with timeSeparator in place of
+// the colons.
+String TimeStampText(double value, StringView timeSeparator);
+
 // The kind field for a content kind: binary with the extension, text with the
 // character set's word, image with the extension and bits per pixel; empty for any other
 // kind.

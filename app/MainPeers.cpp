@@ -1,6 +1,322 @@
-// Program windows working together: switching, merging their tabs, quitting them all.
+// Program windows working together: the Window menu, switching, merging their tabs into
+// one window, and quitting them all.
+//
+// Each window is a process of its own; they talk by sent messages. A merging window asks
+// each other window in turn for its lists; the window asked sends them back inside its
+// handling of the request, and is told to quit once they are tabs here. What arrives is
+// another process's word: the sender's handle is checked at arrival, the payload's frame
+// before any list is read, and every list before any tab is made.
 #include "app/Main.h"
 
-void TMainForm::BindPeerCommands() {}
+#include <algorithm>
+#include <functional>
+#include <span>
 
-bool TMainForm::PeerWndProc(TMessage&) { return false; }
+#include "QdUnits/controls/QdTabSet.h"
+#include "app/KPLib.h"
+#include "app/Lang.h"
+#include "app/MainInfoText.h"
+#include "app/PeerChunks.h"
+#include "app/PeerPayload.h"
+#include "app/QdFileList.h"
+#include "app/QdProcessList.h"
+#include "platform/base/Format.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Menus.h"
+
+namespace {
+
+// Looks again this often for another process's window to go: its going sends nothing here.
+constexpr DWORD kPollMs = 50;
+
+// Handles messages until done() holds or ms have passed.
+void WaitWithMessagesUntil(const std::function<bool()>& done, DWORD ms) {
+  const ULONGLONG deadline = GetTickCount64() + ms;
+  while (!done()) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) return;
+    WaitWithMessages(static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, kPollMs)));
+  }
+}
+
+// Two windows may ask each other at once; each answers only an asker that comes first
+// by a rule both see alike: the lower process id, and within one process the lower
+// window handle.
+bool AskerComesFirst(HWND asker, HWND self) {
+  DWORD askerProcess = 0;
+  GetWindowThreadProcessId(asker, &askerProcess);
+  const DWORD ownProcess = GetCurrentProcessId();
+  if (askerProcess != ownProcess) return askerProcess < ownProcess;
+  return reinterpret_cast<uintptr_t>(asker) < reinterpret_cast<uintptr_t>(self);
+}
+
+}  // namespace
+
+struct TMainForm::TPeerState {
+  TQdProcessList AllWindows;
+  TQdProcessList SameExeWindows;
+
+  // The merge under way: the window asked now, and what became of its answer.
+  enum class TAnswer { None, Taken, Failed };
+  bool Merging = false;
+  HWND MergePeer = nullptr;
+  TAnswer Answer = TAnswer::None;
+  TPeerChunkAssembler Assembler;
+
+  // The window this one is sending its lists to: a quit is taken from it alone, and
+  // only while the lists are on their way.
+  HWND QuitPeer = nullptr;
+  // Told to quit, or closing: the window asks, takes and answers nothing more.
+  bool Closing = false;
+
+  // Closing once the stop flag has been seen up outside a worker's stop: the window
+  // quits, and a later stop of the worker must not make it look alive again.
+  static bool Stopping(TMainForm& form) {
+    TPeerState& peers = *form.FPeers;
+    if (form.FStopFlag) peers.Closing = true;
+    return peers.Closing;
+  }
+
+  static void Refresh(TMainForm& form) {
+    TPeerState& peers = *form.FPeers;
+    RefreshProcessList(peers.AllWindows);
+    TQdProcessList::FilterByFileName(OwnProcessFileName(), peers.AllWindows, peers.SameExeWindows);
+  }
+
+  static void SwitchTo(TMainForm& form, HWND target) {
+    SetForegroundWindow(target);
+    // Where activation leaves the z-order alone (no window manager), it still comes up.
+    BringWindowToTop(target);
+    if (IsIconic(target))
+      SendMessageTimeoutW(target, WM_SYSCOMMAND, SC_RESTORE, static_cast<LPARAM>(-1), SMTO_NORMAL, form.PeerWaitMs,
+                          nullptr);
+  }
+
+  // Every list with files, as one payload, to the asker; true when it took every message.
+  static bool SendLists(TMainForm& form, HWND asker) {
+    TPeerState& peers = *form.FPeers;
+    // The file on screen travels with its view state as it is now.
+    form.SaveViewInfo(form.CurrentFileList());
+    TFileListBytes payload;
+    {
+      std::vector<TFileListBytes> lists;
+      for (int i = 0; i < form.FFileListManager->Count(); ++i)
+        if (const TQdFileList* list = form.FFileListManager->Items(i); list->Count() > 0)
+          lists.push_back(list->SaveToBytes());
+      payload = BuildFileListManagerStream(lists);
+    }
+    peers.QuitPeer = asker;
+    const HWND self = form.Handle();
+    const bool sent = SendPeerPayload(payload, [&](uintptr_t data, std::span<const uint8_t> bytes) {
+      COPYDATASTRUCT message{data, static_cast<DWORD>(bytes.size()), const_cast<uint8_t*>(bytes.data())};
+      return SendMessageW(asker, WM_COPYDATA, reinterpret_cast<WPARAM>(self), reinterpret_cast<LPARAM>(&message)) != 0;
+    });
+    peers.QuitPeer = nullptr;
+    return sent;
+  }
+
+  // The payload's lists become tabs, the last one current and shown. Every list is read
+  // before the first tab is made: a fault anywhere raises and leaves the tabs as they were.
+  static void TakeLists(TMainForm& form, std::vector<uint8_t> payload) {
+    std::vector<std::unique_ptr<TQdFileList>> lists;
+    for (std::span<const uint8_t> bytes : SplitPeerPayload(payload)) {
+      auto list = std::make_unique<TQdFileList>();
+      list->LoadFromBytes(bytes);
+      // Icon indexes point into the sender's image list: this window's worker finds its own.
+      for (int i = 0; i < list->Count(); ++i) list->Items(i)->FIconIndex = -1;
+      if (list->Count() > 0) lists.push_back(std::move(list));
+    }
+    payload = std::vector<uint8_t>();
+    if (lists.empty()) return;
+
+    form.StopListWorker();
+    for (std::unique_ptr<TQdFileList>& list : lists) {
+      TQdFileList& empty = form.GetEmptyTab();
+      TQdTab* tab = form.TabSet201->Tabs().Items(form.TabSet201->TabIndex());
+      TQdFileList& added = *list;
+      added.FListId = empty.FListId;
+      tab->SetData(&added);
+      form.FFileListManager->Add(std::move(list));
+      form.StopListWorker();
+      form.FFileListManager->Remove(&empty);
+      if (form.HasCurrentFile(&added)) {
+        const String path = added.FSrcDir.empty() ? added.Items(added.FItemIndex)->FFileName : added.FSrcDir;
+        tab->SetImageIndex(GetSysIconIndex(path, *form.FSysIconCache));
+        tab->SetCaption(MakeTabCaption(path));
+      }
+    }
+    form.TabSet201TabSelected(form.TabSet201->Tabs().Items(form.TabSet201->TabIndex()), true);
+  }
+};
+
+void TMainForm::TPeerStateDeleter::operator()(TPeerState* state) const { delete state; }
+
+void TMainForm::BindPeerCommands() {
+  FPeers = std::unique_ptr<TPeerState, TPeerStateDeleter>(new TPeerState);
+  Action(u"ActFileQuitAll").OnExecute = [this](TAction&) { ActFileQuitAllExecute(); };
+  Action(u"ActWindowSwitchWindow").OnExecute = [this](TAction&) { ActWindowSwitchWindowExecute(); };
+  Action(u"ActWindowMergeWindows").OnExecute = [this](TAction&) { ActWindowMergeWindowsExecute(); };
+}
+
+bool TMainForm::PeerWndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_PEER_REQUEST:
+      WMPeerRequest(Message);
+      return true;
+    case WM_COPYDATA:
+      WMCopyData(Message);
+      return true;
+    case WM_CLOSE:
+      // The window goes: a merge under way asks no further window.
+      if (FPeers) FPeers->Closing = true;
+      return false;
+    default:
+      return false;
+  }
+}
+
+std::vector<HWND> TMainForm::SameExeWindows() const {
+  std::vector<HWND> windows;
+  for (int i = 0; i < FPeers->SameExeWindows.Count(); ++i) windows.push_back(FPeers->SameExeWindows[i]->Handle);
+  return windows;
+}
+
+// ---------------------------------------------------------------------------
+// The Window menu and switching
+
+void TMainForm::Window1Click() {
+  TPeerState::Refresh(*this);
+  const bool several = FPeers->SameExeWindows.Count() >= 2;
+  FindMenuItem(u"SwitchWindow1")->SetEnabled(several);
+  FindMenuItem(u"MergeWindows1")->SetEnabled(several);
+  BuildWindowMenu(*FindMenuItem(u"Window1"));
+}
+
+void TMainForm::BuildWindowMenu(TMenuItem& menu) {
+  while (menu.Count() > 2) menu.Delete(menu.Count() - 1);
+  menu.Add(u"-");
+  const TQdProcessList& windows = FPeers->SameExeWindows;
+  for (int i = 0; i < windows.Count(); ++i) {
+    TMenuItem& item = menu.Add(Format(u"%d: %s", {i + 1, windows[i]->Caption}));
+    item.SetChecked(windows[i]->Handle == Handle());
+    item.SetTag(i);
+    item.OnClick = [this](TMenuItem& sender) { WindowMenuClick(sender); };
+  }
+}
+
+void TMainForm::WindowMenuClick(TMenuItem& item) {
+  const TQdProcessList& windows = FPeers->SameExeWindows;
+  if (item.Tag() < 0 || item.Tag() >= windows.Count()) return;
+  TPeerState::SwitchTo(*this, windows[item.Tag()]->Handle);
+}
+
+void TMainForm::ActWindowSwitchWindowExecute() {
+  TPeerState::Refresh(*this);
+  const TQdProcessList& windows = FPeers->SameExeWindows;
+  if (windows.Count() == 0) return;
+  TPeerState::SwitchTo(*this, windows[windows.Count() - 1]->Handle);
+}
+
+// ---------------------------------------------------------------------------
+// Merging
+
+void TMainForm::ActWindowMergeWindowsExecute() {
+  TPeerState& peers = *FPeers;
+  if (peers.Merging || TPeerState::Stopping(*this)) return;
+  TPeerState::Refresh(*this);
+  // Handlers running while this one waits may refresh the lists.
+  const std::vector<HWND> windows = SameExeWindows();
+  peers.Merging = true;
+  for (HWND window : windows) {
+    if (window == Handle()) continue;
+    if (TPeerState::Stopping(*this)) break;
+    peers.MergePeer = window;
+    peers.Answer = TPeerState::TAnswer::None;
+    peers.Assembler.Reset();
+    // The window answers inside its handling of the request; one that does not return
+    // within the bound is left alone, and its answer, should it come later, is not taken.
+    SendMessageTimeoutW(window, WM_PEER_REQUEST, reinterpret_cast<WPARAM>(Handle()), PEER_SEND_TABS, SMTO_NORMAL,
+                        PeerWaitMs, nullptr);
+    peers.MergePeer = nullptr;
+    peers.Assembler.Reset();
+    if (peers.Answer == TPeerState::TAnswer::Failed)
+      ShowMessageBox(MsgErrorCannotMergeWindow + u"\r\n\r\n" + MsgWarnExit, mtWarning, mbOK, this);
+    // A close that came meanwhile is seen before the next window is asked.
+    ProcessMessagesUntil([this] { return TPeerState::Stopping(*this); });
+  }
+  peers.Merging = false;
+}
+
+void TMainForm::WMPeerRequest(TMessage& Message) {
+  Message.Result = 0;
+  if (!FPeers || !FFileListManager || FPeers->Closing) return;
+  TPeerState& peers = *FPeers;
+  const HWND sender = reinterpret_cast<HWND>(Message.WParam);
+  if (Message.LParam == PEER_SEND_TABS) {
+    // One answer at a time, never to itself, only to a window of this program.
+    if (peers.QuitPeer || sender == Handle() || !IsProgramWindow(sender)) return;
+    if (peers.Merging && !AskerComesFirst(sender, Handle())) {
+      Message.Result = PEER_REFUSED;
+      return;
+    }
+    try {
+      if (TPeerState::SendLists(*this, sender)) Message.Result = PEER_TABS_SENT;
+    } catch (...) {
+      // Lists that cannot be written stay here; the asker goes on without them.
+      peers.QuitPeer = nullptr;
+    }
+  } else if (Message.LParam == PEER_QUIT) {
+    if (!sender || sender != peers.QuitPeer || !IsProgramWindow(sender)) return;
+    peers.Closing = true;
+    ActFileQuitExecute();
+  }
+}
+
+void TMainForm::WMCopyData(TMessage& Message) {
+  Message.Result = 0;
+  if (!FPeers || !FFileListManager) return;
+  TPeerState& peers = *FPeers;
+  const HWND sender = reinterpret_cast<HWND>(Message.WParam);
+  const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(Message.LParam);
+  // Only the window asked, while this window waits for it, neither closing nor sending.
+  if (!sender || sender != peers.MergePeer || peers.Answer != TPeerState::TAnswer::None) return;
+  if (peers.Closing || peers.QuitPeer) return;
+  if (!data || (data->dwData != kPeerWholeData && data->dwData != kPeerChunkData)) return;
+  if (data->cbData > 0 && !data->lpData) return;
+  if (!IsProgramWindow(sender)) return;
+
+  try {
+    const std::span<const uint8_t> bytes(static_cast<const uint8_t*>(data->lpData), data->cbData);
+    if (!peers.Assembler.Receive(data->dwData, bytes)) {
+      Message.Result = TRUE;  // more to come
+      return;
+    }
+    TPeerState::TakeLists(*this, peers.Assembler.TakePayload());
+  } catch (...) {
+    // No quit goes back: the sender keeps its tabs. The merge reports it once this
+    // message is answered, not while the sender waits for the answer.
+    peers.Answer = TPeerState::TAnswer::Failed;
+    peers.Assembler.Reset();
+    return;
+  }
+  peers.Answer = TPeerState::TAnswer::Taken;
+  Message.Result = TRUE;
+  SendMessageW(sender, WM_PEER_REQUEST, reinterpret_cast<WPARAM>(Handle()), PEER_QUIT);
+}
+
+// ---------------------------------------------------------------------------
+// Quitting all
+
+void TMainForm::ActFileQuitAllExecute() {
+  if (TPeerState::Stopping(*this)) return;
+  TPeerState::Refresh(*this);
+  const std::vector<HWND> windows = SameExeWindows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    const HWND window = *it;
+    if (window == Handle()) continue;
+    if (TPeerState::Stopping(*this)) return;
+    if (!PostMessageW(window, WM_CLOSE, 0, 0)) continue;
+    WaitWithMessagesUntil([this, window] { return !IsWindow(window) || TPeerState::Stopping(*this); }, PeerWaitMs);
+  }
+  PostMessageW(Handle(), WM_CLOSE, 0, 0);
+}

@@ -42,16 +42,22 @@ TFileListBytes GraphicBytes(const TGraphic& AGraphic) {
   if (AGraphic.Empty()) return {};
   TMemoryStream stream;
   AGraphic.SaveToStream(stream);
-  return stream.Bytes();
+  return stream.TakeBytes();
+}
+
+// A list can hold tens of thousands of thumbnails: each goes straight between its
+// bitmap and its bytes, with no stream between them.
+TFileListBytes BitmapBytes(const TBitmap& ABitmap) {
+  TFileListBytes bytes(ABitmap.BmpFileSize());
+  ABitmap.WriteBmpFile(bytes.data());
+  return bytes;
 }
 
 // Through the picture's own checked loader; its refusal becomes the list's read error.
-void LoadGraphic(TGraphic& AGraphic, const TFileListBytes& ABytes, const char16_t* AWhat) {
-  TMemoryStream stream;
-  stream.LoadFromBytes(ABytes.data(), ABytes.size());
-  stream.SetPosition(0);
+template <typename TLoad>
+void LoadGraphic(const char16_t* AWhat, TLoad ALoad) {
   try {
-    AGraphic.LoadFromStream(stream);
+    ALoad();
   } catch (const Exception& e) {
     RaiseFileListError(String(AWhat) + u" cannot be read (" + e.Message() + u")");
   }
@@ -102,7 +108,7 @@ TQdFileItemData TQdFileItem::ToData() const {
   data.TimeStamp = FTimeStamp;
   data.Attribute = FAttribute;
   data.FileType = FFileType;
-  data.ThumbnailBmp = GraphicBytes(FThumbnailBmp);
+  data.ThumbnailBmp = BitmapBytes(FThumbnailBmp);
   data.IcoData = GraphicBytes(FIco);
   data.IconIndex = FIconIndex;
   data.ViewInfo = ViewInfo;
@@ -120,8 +126,15 @@ void TQdFileItem::FromData(const TQdFileItemData& AData) {
   FFileType = AData.FileType;
   FIconIndex = AData.IconIndex;
   ViewInfo = AData.ViewInfo;
-  if (!AData.ThumbnailBmp.empty()) LoadGraphic(FThumbnailBmp, AData.ThumbnailBmp, u"the thumbnail");
-  if (!AData.IcoData.empty()) LoadGraphic(FIco, AData.IcoData, u"the icon");
+  if (!AData.ThumbnailBmp.empty())
+    LoadGraphic(u"the thumbnail", [&] { FThumbnailBmp.LoadFromBmpFile(AData.ThumbnailBmp); });
+  if (!AData.IcoData.empty()) {
+    LoadGraphic(u"the icon", [&] {
+      TMemoryStream stream;
+      stream.LoadFromBytes(AData.IcoData.data(), AData.IcoData.size());
+      FIco.LoadFromStream(stream);
+    });
+  }
 }
 
 // --------------------------------------------------------------------------------------
@@ -164,30 +177,26 @@ void TQdFileList::AddItemsFromDirectory(const String& ADir) {
   WIN32_FIND_DATAW data;
   TFindHandle find = FindFirst(folder + u"*.*", data);
   if (!find) return;
-  // The full paths share the folder, so the names alone give their natural order. Sorted
-  // side by side rather than through their items, a folder of 100,000 names sorts in a
-  // fraction of the time.
-  struct TEntry {
-    String Name;
-    std::unique_ptr<TQdFileItem> Item;
-  };
-  std::vector<TEntry> entries;
-  do {
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;  // "." and ".." too
-    std::unique_ptr<TQdFileItem> item = ItemFromFindData(data);
-    String name = std::move(item->FDisplayName);
-    entries.push_back({std::move(name), std::move(item)});
-  } while (FindNextFileW(find.get(), &data));
-  if (entries.empty()) return;
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const TEntry& A, const TEntry& B) { return CompareFileNamesLogical(A.Name, B.Name) < 0; });
-  FItems.reserve(entries.size());
-  for (TEntry& entry : entries) {
-    TQdFileItem& item = *entry.Item;
-    item.FFileName.reserve(folder.size() + entry.Name.size());
-    item.FFileName.append(folder).append(entry.Name);
-    item.FDisplayName = std::move(entry.Name);
-    FItems.push_back(std::move(entry.Item));
+  // Fresh memory can cost as much as listing the file it is for: the items are sorted
+  // where they are, by the names alone (the full paths share the folder), with no copy
+  // of the names beside them.
+  try {
+    do {
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;  // "." and ".." too
+      FItems.push_back(ItemFromFindData(data));
+    } while (FindNextFileW(find.get(), &data));
+  } catch (...) {
+    Clear();
+    throw;
+  }
+  if (FItems.empty()) return;
+  std::stable_sort(FItems.begin(), FItems.end(),
+                   [](const std::unique_ptr<TQdFileItem>& A, const std::unique_ptr<TQdFileItem>& B) {
+                     return CompareFileNamesLogical(A->FDisplayName, B->FDisplayName) < 0;
+                   });
+  for (auto& item : FItems) {
+    item->FFileName.reserve(folder.size() + item->FDisplayName.size());
+    item->FFileName.append(folder).append(item->FDisplayName);
   }
   FItemIndex = 0;
   FSrcDir = ExcludeTrailingBackslash(folder);
@@ -237,6 +246,12 @@ TFileListBytes TQdFileList::SaveToBytes() const {
   header.ItemIndex = FItemIndex;
   header.ImageList = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(FImageList));
   header.SrcDir = FSrcDir;
+  // With thumbnails a list runs to hundreds of megabytes: made in one piece, not grown.
+  size_t bound = kFileListHeaderSize + 2 * FSrcDir.size();
+  for (const auto& item : FItems)
+    bound += kFileItemFixedBytes + 2 * (item->FFileName.size() + item->FDisplayName.size() + item->FExt.size()) +
+             item->FThumbnailBmp.BmpFileSize();
+  bytes.reserve(bound);
   WriteFileListHeader(bytes, header);
   for (const auto& item : FItems) WriteFileItem(bytes, item->ToData());
   return bytes;

@@ -41,6 +41,7 @@ targets=(
   "FuzzSpinValue|QdUnits/controls/QdSpinValue.cpp|-"
   "FuzzFileList|app/FileListStream.cpp|filelist_seeds"
   "FuzzPeerChunks|app/PeerChunks.cpp|-"
+  "FuzzPeerPayload|app/PeerPayload.cpp app/FileListStream.cpp|filelist_seeds"
   "FuzzLang|app/LangTable.cpp platform/base/IniFile.cpp platform/base/Format.cpp|-"
   "FuzzVersionBlock|app/VersionBlock.cpp platform/base/Format.cpp|version_seeds"
   "FuzzIni|platform/base/IniFile.cpp app/IniValues.cpp app/ShortCutFile.cpp platform/ui/ShortCut.cpp platform/graphics/Color.cpp|-"

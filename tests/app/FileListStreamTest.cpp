@@ -471,3 +471,38 @@ TEST(FileListPaths, FileTicksCountFrom1601) {
   // 2000-01-01 12:00 is day 36526.5.
   EXPECT_EQ(FileTicksToDateTime((109205 + 36526) * kTicksPerDay + kTicksPerDay / 2), 36526.5);
 }
+
+// Writers size their buffers by this bound: every record fits it, and a record with
+// every property in its widest form (texts as UTF-16) fills it exactly.
+TEST(FileListStream, ARecordFitsItsFixedBytesAndTwoBytesAUnitOfText) {
+  const struct {
+    String Text;
+    bool Widest;
+  } cases[] = {
+      {u"C:\\plain.txt", false},
+      {String(300, u'a'), false},
+      {u"C:\\caf\u00e9.txt", false},
+      {u"\u65e5\u672c\u8a9e", true},
+      {String(1, static_cast<char16_t>(0xD800)), true},
+  };
+  for (const auto& c : cases) {
+    TQdFileItemData item;
+    item.FileName = c.Text;
+    item.DisplayName = c.Text;
+    item.Ext = c.Text;
+    item.FileSize = int64_t{1} << 40;
+    item.TimeStamp = 45000.5;
+    item.Attribute = 0x80000000u;
+    item.FileType = 1 << 20;
+    item.IconIndex = 1 << 20;
+    item.ThumbnailBmp = {1, 2, 3};
+    item.IcoData = kOpaqueIco;
+    TFileListBytes out;
+    WriteFileItem(out, item);
+    const size_t bound = kFileItemFixedBytes + 2 * 3 * c.Text.size() + item.ThumbnailBmp.size() + item.IcoData.size();
+    if (c.Widest)
+      EXPECT_EQ(out.size(), bound) << c.Text.size();
+    else
+      EXPECT_LE(out.size(), bound) << c.Text.size();
+  }
+}

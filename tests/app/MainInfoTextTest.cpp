@@ -23,6 +23,23 @@ TEST(MainInfoText, ThousandsSeparatorsEveryThreeDigits) {
   for (const Case& c : cases) EXPECT_EQ(FormatThousands(c.value, c.separator), c.expected) << c.value;
 }
 
+TEST(MainInfoText, TimeStampsToTheMillisecondWithTheLocalesTimeSeparator) {
+  struct Case {
+    double value;
+    const char16_t* separator;
+    const char16_t* expected;
+  };
+  // Day 0 is 1899-12-30; 45000 is 2023-03-15.
+  const Case cases[] = {
+      {0.0, u":", u"1899-12-30 00:00:00.000"},
+      {45000.5, u":", u"2023-03-15 12:00:00.000"},
+      {45000.0 + (13 * 3600 + 4 * 60 + 5.006) / 86400.0, u".", u"2023-03-15 13.04.05.006"},
+      // 23:59:59.9996 rounds into the next day.
+      {45000.0 + 86399.9996 / 86400.0, u":", u"2023-03-16 00:00:00.000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TimeStampText(c.value, c.separator), c.expected) << c.value;
+}
+
 TEST(MainInfoText, KindFieldByContentKind) {
   const TNumberSeparators comma;
   EXPECT_EQ(KindFieldText(0, u".dat", 1234, 0, comma), u"Binary: .dat [1,234 Byte]");

@@ -1,0 +1,9 @@
+# The option dialog of Tool > Option.
+if(KP_WINDOWS)
+  list(APPEND KP_APP_SOURCES
+    app/Option.cpp
+  )
+  list(APPEND KP_APP_TESTS
+    tests/app/OptionTest.cpp
+  )
+endif()
