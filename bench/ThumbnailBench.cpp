@@ -1,0 +1,499 @@
+// The list panel's worker making the thumbnails of a folder of pictures (mixed JPEG, PNG
+// and GIF, 640 x 480 to 4000 x 3000) in thumbnail mode, decoding each itself (no shell
+// thumbnail factory), next to ImageMagick's `convert -thumbnail 92x92` run once per
+// picture in the same run. Meanwhile another thread posts a message to the window's
+// thread again and again and times its round trip. The pictures (27 kinds made by
+// convert, the rest copies of them) are made once into a folder beside this program and
+// reused by later runs.
+//
+//   kp_thumbnail_bench [pictures] [convert]   (defaults: 1000, ImageMagick's convert)
+//
+// Under Wine, convert is a Unix program: it is started by its Unix path through Wine's
+// own spawn routine, which waits for it (CreateProcessW starts a Unix program too, but
+// hands back no process to wait for).
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "QdUnits/controls/QdPanel.h"
+#include "QdUnits/image/QdThumbnailer.h"
+#include "app/Ini.h"
+#include "app/IniStore.h"
+#include "app/KPLib.h"
+#include "app/Main.h"
+#include "app/QdFileList.h"
+#include "bench/BenchTiming.h"
+#include "platform/base/Win32Str.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Forms.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A worker that has not finished by then is taken as stuck.
+constexpr double kGiveUpMs = 1800000;
+constexpr UINT kProbeMessage = WM_APP + 0x316;
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
+
+String TextOf(const fs::path& path) { return ToString(path.wstring().c_str()); }
+
+// Under Wine: the Unix spelling of a Windows path. Elsewhere (or unknown): empty.
+std::string UnixName(const fs::path& path) {
+  using TUnixName = char*(CDECL*)(LPCWSTR);
+  const auto unixName = reinterpret_cast<TUnixName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  char* name = unixName ? unixName(path.wstring().c_str()) : nullptr;
+  if (!name) return {};
+  std::string result(name);
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
+// Wine's spawn of a Unix program, waiting for it; null outside Wine.
+using TUnixSpawn = long(CDECL*)(char* const* argv, int wait);
+TUnixSpawn UnixSpawn() {
+  static const auto spawn = reinterpret_cast<TUnixSpawn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
+  return spawn;
+}
+
+// Runs the tool to its end; true when it succeeded. Under Wine the arguments are Unix
+// text (paths in their Unix spelling), elsewhere a Windows command line is made of them.
+bool RunTool(const std::vector<std::string>& args) {
+  if (TUnixSpawn spawn = UnixSpawn()) {
+    std::vector<std::string> copies = args;
+    std::vector<char*> argv;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return spawn(argv.data(), 1) == 0;
+  }
+  std::wstring line;
+  for (const std::string& a : args) {
+    if (!line.empty()) line += L' ';
+    line += L'"' + std::wstring(a.begin(), a.end()) + L'"';
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                      &process))
+    return false;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 1;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code == 0;
+}
+
+// A path as the tool takes it.
+std::string ToolPath(const fs::path& path) {
+  if (UnixSpawn()) {
+    std::string name = UnixName(path);
+    if (name.empty()) Fail("no Unix name for " + path.string());
+    return name;
+  }
+  return path.string();
+}
+
+// ImageMagick's convert: the real program before the stand-in that execs it.
+std::string DefaultConvert() {
+  if (UnixSpawn()) {
+    for (const char* candidate : {"/usr/bin/convert", "/usr/local/bin/convert"}) {
+      const std::wstring dos = L"Z:" + std::wstring(candidate, candidate + std::strlen(candidate));
+      if (GetFileAttributesW(dos.c_str()) != INVALID_FILE_ATTRIBUTES) return candidate;
+    }
+    return "convert";
+  }
+  return "convert.exe";
+}
+
+// Picture i: the format turns with every picture, the size with every third, so each
+// format meets every size.
+struct TPictureKind {
+  const char* Extension;
+  int Width;
+  int Height;
+};
+TPictureKind KindOf(int i) {
+  static const char* const kExtensions[] = {"jpg", "png", "gif"};
+  static const int kSizes[][2] = {{640, 480},   {800, 600},   {1024, 768},  {1280, 960}, {1600, 1200},
+                                  {2048, 1536}, {2560, 1920}, {3200, 2400}, {4000, 3000}};
+  const auto& size = kSizes[(i / 3) % std::size(kSizes)];
+  return {kExtensions[i % 3], size[0], size[1]};
+}
+
+std::string Hex(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", value & 0xFFFFFF);
+  return text;
+}
+
+// Every kind of picture is made once; later pictures of the same kind are copies of it.
+constexpr int kKinds = 27;
+
+std::string PictureName(int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "p%04d.%s", i, KindOf(i).Extension);
+  return name;
+}
+
+template <class Absent>
+fs::path CopyKinds(const fs::path& folder, int count, Absent absent) {
+  for (int i = kKinds; i < count; ++i) {
+    if (!absent(i)) continue;
+    const fs::path part = folder / (PictureName(i) + ".part");
+    fs::copy_file(folder / PictureName(i % kKinds), part, fs::copy_options::overwrite_existing);
+    fs::rename(part, folder / PictureName(i));
+  }
+  return folder;
+}
+
+// The folder of pictures beside this program, made by convert where pictures are missing
+// (several at a time: making them is not what is measured).
+fs::path PictureFolder(int count, const std::string& convert) {
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  const fs::path folder = fs::path(exe).parent_path() / ("thumbnail-bench-pictures-" + std::to_string(count));
+  fs::create_directories(folder);
+  // What a run stopped halfway left.
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().find(".part") != std::string::npos) fs::remove(entry.path());
+  auto absent = [&folder](int i) {
+    std::error_code error;
+    return fs::file_size(folder / PictureName(i), error) == 0 || error;
+  };
+  std::vector<int> missing;
+  for (int i = 0; i < std::min(count, kKinds); ++i)
+    if (absent(i)) missing.push_back(i);
+  std::atomic<size_t> next{0};
+  std::atomic<int> failed{0};
+  auto make = [&] {
+    for (size_t at; (at = next++) < missing.size();) {
+      const int i = missing[at];
+      const TPictureKind kind = KindOf(i);
+      const std::string name = PictureName(i);
+      const fs::path target = folder / name;
+      const fs::path part = folder / (name + ".part." + kind.Extension);
+      const unsigned seed = static_cast<unsigned>(i) * 2654435761u;
+      const int w = kind.Width, h = kind.Height;
+      const std::string ellipse = "ellipse " + std::to_string(w / 2) + "," + std::to_string(h / 2) + " " +
+                                  std::to_string(w / 3) + "," + std::to_string(h / 4) + " 0,360";
+      const std::string box = "rectangle " + std::to_string(w / 8) + "," + std::to_string(h / 8) + " " +
+                              std::to_string(w / 3) + "," + std::to_string(h / 2);
+      std::vector<std::string> args = {convert,
+                                       "-size",
+                                       std::to_string(w) + "x" + std::to_string(h),
+                                       "gradient:" + Hex(seed) + "-" + Hex(seed >> 8),
+                                       "-fill",
+                                       Hex(seed >> 4),
+                                       "-draw",
+                                       ellipse,
+                                       "-fill",
+                                       Hex(~seed),
+                                       "-draw",
+                                       box,
+                                       "-quality",
+                                       "85",
+                                       ToolPath(part)};
+      std::error_code ignored;
+      if (RunTool(args))
+        fs::rename(part, target, ignored);
+      else
+        ++failed;
+      fs::remove(part, ignored);
+    }
+  };
+  if (missing.empty()) return CopyKinds(folder, count, absent);
+  std::printf("making %zu pictures in %s ...\n", missing.size(), folder.string().c_str());
+  std::fflush(stdout);
+  std::vector<std::thread> makers;
+  const unsigned threads = std::max(2u, std::thread::hardware_concurrency());
+  for (unsigned t = 0; t < threads; ++t) makers.emplace_back(make);
+  for (std::thread& t : makers) t.join();
+  if (failed) Fail(std::to_string(failed.load()) + " pictures could not be made with " + convert);
+  return CopyKinds(folder, count, absent);
+}
+
+// The folder's files read once, so that neither side pays for the disk alone.
+void ReadAll(const fs::path& folder) {
+  std::vector<char> buffer(1 << 20);
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+    }
+  }
+}
+
+std::vector<fs::path> Pictures(const fs::path& folder) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A shell without a thumbnail factory: every picture is decoded by our own classes.
+class TNoFactoryShell : public IQdThumbnailShell {
+ public:
+  bool HasThumbnailFactory() const override { return false; }
+  HRESULT GetImage(const String&, SIZE, HBITMAP& ABitmap) override {
+    ABitmap = nullptr;
+    return E_NOTIMPL;
+  }
+};
+
+// Answers a probe on the window's thread.
+LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kProbeMessage) {
+    SetEvent(reinterpret_cast<HANDLE>(lParam));
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Posts a message to the window's thread every few milliseconds and times how long it
+// takes to be handled, until stopped.
+class TLatencyProbe {
+ public:
+  explicit TLatencyProbe(HWND target) : FTarget(target), FAnswered(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+    FThread = std::thread([this] {
+      struct TDone {
+        std::atomic<bool>& Flag;
+        ~TDone() { Flag = true; }
+      } done{FDone};
+      while (!FStop) {
+        const auto start = TBenchClock::now();
+        if (!PostMessageW(FTarget, kProbeMessage, 0, reinterpret_cast<LPARAM>(FAnswered))) break;
+        if (WaitForSingleObject(FAnswered, 60000) != WAIT_OBJECT_0) break;
+        const double ms = MsSince(start);
+        {
+          std::lock_guard<std::mutex> lock(FLock);
+          FTimes.push_back(ms);
+        }
+        Sleep(5);
+      }
+    });
+  }
+  ~TLatencyProbe() {
+    Stop();
+    CloseHandle(FAnswered);
+  }
+  TLatencyProbe(const TLatencyProbe&) = delete;
+  TLatencyProbe& operator=(const TLatencyProbe&) = delete;
+
+  // The window's thread must keep handling messages until this returns.
+  void Stop() {
+    FStop = true;
+    if (!FThread.joinable()) return;
+    while (!FDone) {
+      MSG msg;
+      while (PeekMessageW(&msg, FTarget, kProbeMessage, kProbeMessage, PM_REMOVE)) DispatchMessageW(&msg);
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_POSTMESSAGE);
+    }
+    FThread.join();
+  }
+  std::vector<double> Times() {
+    std::lock_guard<std::mutex> lock(FLock);
+    return FTimes;
+  }
+
+ private:
+  HWND FTarget;
+  HANDLE FAnswered;
+  std::atomic<bool> FStop{false};
+  std::atomic<bool> FDone{false};
+  std::mutex FLock;
+  std::vector<double> FTimes;
+  std::thread FThread;
+};
+
+// A stand-in executable folder with the button sheet and the run's settings file;
+// removed with what the run left.
+class TScratch {
+ public:
+  explicit TScratch(const fs::path& base) : FBase(base) {
+    std::error_code ignored;
+    fs::remove_all(FBase, ignored);
+    fs::create_directories(FBase / "exe" / "Image");
+    fs::create_directories(FBase / "convert");
+    fs::copy_file(fs::path(KP_SOURCE_DIR) / "resources" / "Image" / "Kola24.png", FBase / "exe" / "Image" / "Kola24.png",
+                  fs::copy_options::overwrite_existing);
+    SetSettingsFileName(TextOf(FBase / "exe" / "settings.ini"));
+  }
+  ~TScratch() {
+    if (!FKeyFileWasThere) DeleteFileW(W(KeyFileName()));
+    std::error_code ignored;
+    fs::remove_all(FBase, ignored);
+  }
+  TScratch(const TScratch&) = delete;
+  TScratch& operator=(const TScratch&) = delete;
+
+  String ExeDir() const { return TextOf(FBase / "exe") + u"\\"; }
+  fs::path ConvertOutput() const { return FBase / "convert"; }
+
+ private:
+  fs::path FBase;
+  bool FKeyFileWasThere = GetFileAttributesW(W(KeyFileName())) != INVALID_FILE_ATTRIBUTES;
+};
+
+// The machine's load averages, where Wine shows them.
+std::string LoadAverage() {
+  std::ifstream in("Z:\\proc\\loadavg");
+  std::string line;
+  std::getline(in, line);
+  return line.empty() ? "unknown" : line;
+}
+
+struct TOurRun {
+  double Ms = 0;
+  std::vector<double> Latencies;
+};
+
+// The folder opened with the panel hidden, then the panel shown in thumbnail mode: from
+// there until the worker has done every row.
+TOurRun ThumbnailsThroughTheWorker(const fs::path& folder, int count, const String& exeDir) {
+  TMainFormParams params;
+  params.CommandLine = std::vector<String>{};
+  params.ExeDir = exeDir;
+  params.ThumbnailShell = [] { return std::make_unique<TNoFactoryShell>(); };
+  TMainForm* window = Application().CreateForm<TMainForm>(params);
+  window->SetBounds(50, 50, 900, 700);
+  window->Show();
+  Application().ProcessMessages();
+  if (window->ListPanel->Visible()) window->Action(u"ActButtonCloseListPanel").Execute();
+  window->Action(u"ActViewSubShowListByThumbnail").Execute();
+  window->OpenFiles({TextOf(folder)});
+  Application().ProcessMessages();
+  const TQdFileList* list = window->CurrentFileList();
+  if (!list || list->Count() != count) Fail("the window does not list the folder's pictures");
+  if (window->IsListWorkerRunning()) Fail("the worker runs while the panel is hidden");
+
+  int rowsDone = 0;
+  window->OnListRowDone = [&rowsDone](int) { ++rowsDone; };
+  WNDCLASSW probeClass{};
+  probeClass.lpfnWndProc = ProbeProc;
+  probeClass.hInstance = GetModuleHandleW(nullptr);
+  probeClass.lpszClassName = L"KpThumbnailBenchProbe";
+  RegisterClassW(&probeClass);
+  HWND probeWindow = CreateWindowW(probeClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   probeClass.hInstance, nullptr);
+
+  TOurRun run;
+  const auto start = TBenchClock::now();
+  window->Action(u"ActViewToggleShowListPanel").Execute();
+  {
+    TLatencyProbe probe(probeWindow);
+    MSG msg;
+    while (window->IsListWorkerRunning()) {
+      if (Application().ProcessMessage(msg)) continue;
+      if (MsSince(start) > kGiveUpMs) Fail("the worker never finished");
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    run.Ms = MsSince(start);
+    probe.Stop();
+    run.Latencies = probe.Times();
+  }
+  DestroyWindow(probeWindow);
+  Application().ProcessMessages();
+  window->OnListRowDone = nullptr;
+  if (rowsDone != count) Fail("the worker did " + std::to_string(rowsDone) + " of " + std::to_string(count) + " rows");
+  // Every row holds a picture: the middle of its square is not the background.
+  const TQdThumbnailer& thumbnailer = window->Thumbnailer();
+  for (int i = 0; i < list->Count(); ++i) {
+    TQdFileItem& item = *list->Items(i);
+    const int mid = thumbnailer.Size() / 2;
+    if (item.FThumbnailBmp.Width() != thumbnailer.Size() ||
+        GetPixel(item.FThumbnailBmp.Canvas().Handle(), mid, mid) == static_cast<COLORREF>(thumbnailer.BackgroundColor))
+      Fail("row " + std::to_string(i) + " shows no picture");
+  }
+
+  window->Close();
+  MSG quit;
+  while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  window->Free();
+  Application().ProcessMessages();
+  return run;
+}
+
+// ImageMagick's thumbnail of every picture, one convert each.
+double ThumbnailsByConvert(const std::vector<fs::path>& pictures, const fs::path& output, const std::string& convert) {
+  const auto start = TBenchClock::now();
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const fs::path target = output / ("t" + std::to_string(i) + ".png");
+    if (!RunTool({convert, ToolPath(pictures[i]), "-thumbnail", "92x92", ToolPath(target)}))
+      Fail("convert failed on " + pictures[i].string());
+  }
+  const double ms = MsSince(start);
+  std::error_code error;
+  if (fs::file_size(output / ("t" + std::to_string(pictures.size() - 1) + ".png"), error) == 0 || error)
+    Fail("convert wrote no thumbnail");
+  return ms;
+}
+
+int Run(int argc, char** argv) {
+  const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
+  if (count < 1) Fail("a folder needs at least one picture");
+  const std::string convert = argc > 2 ? argv[2] : DefaultConvert();
+
+  std::printf("load average at start: %s\n", LoadAverage().c_str());
+  const fs::path folder = PictureFolder(count, convert);
+  const std::vector<fs::path> pictures = Pictures(folder);
+  if (static_cast<int>(pictures.size()) != count) Fail("the picture folder holds other files");
+  ReadAll(folder);
+
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const TScratch scratch(fs::path(temp) / ("kp-thumbnail-bench-" + std::to_string(GetCurrentProcessId())));
+  // A picture the worker cannot make would open a box; none may wait.
+  int boxes = 0;
+  SetMessageBoxAnswerer([&boxes](const String&, TMsgDlgType, TMsgDlgButtons, const String&) {
+    ++boxes;
+    return mrOk;
+  });
+
+  // Side by side, so that a busy machine weighs on both alike.
+  const TOurRun ours = ThumbnailsThroughTheWorker(folder, count, scratch.ExeDir());
+  if (boxes) Fail(std::to_string(boxes) + " pictures could not be made by the worker");
+  const double theirs = ThumbnailsByConvert(pictures, scratch.ConvertOutput(), convert);
+
+  std::printf("%d pictures: the list panel's worker (thumbnail mode, own decoders) %10.1f ms (%.2f ms each)\n", count,
+              ours.Ms, ours.Ms / count);
+  std::printf("%d pictures: %s -thumbnail 92x92, once per picture     %10.1f ms (%.2f ms each)\n", count,
+              convert.c_str(), theirs, theirs / count);
+  std::printf("load average at end: %s\n", LoadAverage().c_str());
+  if (ours.Latencies.empty()) Fail("no probe came back");
+  std::vector<double> latencies = ours.Latencies;
+  std::sort(latencies.begin(), latencies.end());
+  std::printf("message round trip while the worker runs: median %.2f ms, worst %.2f ms over %zu posts\n",
+              latencies[latencies.size() / 2], latencies.back(), latencies.size());
+  std::printf("worker / convert: %.2f\n", ours.Ms / theirs);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kp_thumbnail_bench: %s\n", e.what());
+    return 1;
+  }
+}
