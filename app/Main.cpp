@@ -24,6 +24,7 @@
 #include "app/Ini.h"
 #include "app/IniStore.h"
 #include "app/Lang.h"
+#include "app/LangDialogs.h"
 #include "app/LangTable.h"
 #include "app/MainSupport.h"
 #include "app/QdFileList.h"
@@ -924,6 +925,7 @@ void TMainForm::LanguageMenuClick(TMenuItem& sender) {
     TQdTab* tab = TabSet201->Tabs().Items(i);
     if (!HasCurrentFile(static_cast<TQdFileList*>(tab->Data()))) tab->SetCaption(NewTabCaption);
   }
+  if (OptionForm) ApplyLangToOptionForm(*OptionForm, LangFileName);
 }
 
 void TMainForm::LoadButtonImages() {

@@ -3,6 +3,7 @@
 // the button sheet's faults and what stays behind after the window is gone.
 #include "tests/app/MainFormFixture.h"
 
+#include "app/Option.h"
 
 TEST_F(MainFormTest, TextFileShowsTheTextViewWithItsCaptionsAndFields) {
   TMainForm& form = Open({Path("a.txt")});
@@ -91,6 +92,7 @@ TEST_F(MainFormTest, SwitchingTheLanguageRecaptionsMenusAndEmptyTabsOnly) {
   second.WriteString(u"MainForm", u"NewTabCaption", u"New tab");
   second.WriteString(u"MainForm", u"File1.Caption", u"&File");
   second.WriteString(u"MainForm", u"ActFileOpenFile.Caption", u"&Open");
+  second.WriteString(u"OptionForm", u"OptionForm.Caption", u"Options");
   WriteFile(exe / "Lang" / "Second.lang", second.ToBytes());
 
   TMainForm& form = Open({Path("a.txt")}, exe);
@@ -107,7 +109,14 @@ TEST_F(MainFormTest, SwitchingTheLanguageRecaptionsMenusAndEmptyTabsOnly) {
   for (int i = 0; i < languages->Count(); ++i)
     if (languages->Items(i).Caption() == u"Second") item = &languages->Items(i);
   ASSERT_NE(item, nullptr);
+  // An open option dialog takes the new texts too.
+  form.Action(u"ActToolShowOption").Execute();
+  Pump();
+  ASSERT_NE(OptionForm, nullptr);
   form.LanguageMenuClick(*item);
+  Pump();
+  EXPECT_EQ(OptionForm->Caption(), u"Options");
+  OptionForm->Free();
   Pump();
 
   EXPECT_EQ(form.FindMenuItem(u"File1")->Caption(), u"&File");
