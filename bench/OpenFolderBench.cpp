@@ -26,6 +26,7 @@
 #include "platform/base/Win32Str.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
+#include "tests/app/FastFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -51,23 +52,6 @@ void RemoveFolder(const String& dir) {
   RemoveDirectoryW(W(dir));
 }
 
-// The folder as new files are best created in it. Wine looks a new name up against every
-// name of the folder, ignoring case, unless the path is given in its Unix spelling: that
-// makes a folder of 100,000 files take half an hour. Elsewhere the path itself.
-String FolderForCreating(const String& folder) {
-  using TUnixName = char*(CDECL*)(LPCWSTR);
-  const auto unixName = reinterpret_cast<TUnixName>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  char* name = unixName ? unixName(W(folder)) : nullptr;
-  if (!name) return folder;
-  const int length = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(std::max(length, 1)), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, name, -1, wide.data(), length);
-  HeapFree(GetProcessHeap(), 0, name);
-  wide.resize(wcslen(wide.c_str()));
-  std::replace(wide.begin(), wide.end(), L'/', L'\\');
-  return u"\\\\?\\unix" + ToString(wide.c_str());
-}
 
 // A folder of count small text files named without leading zeros ("file9.txt" before
 // "file10.txt" in natural order); removed when it goes.

@@ -2,6 +2,7 @@
 # they start (kp_peer_host, beside kp_app_tests) and the client side that drives it.
 if(KP_WINDOWS)
   list(APPEND KP_APP_TESTS
+    tests/app/FastFolder.cpp
     tests/app/PeerHost.cpp
     tests/app/PeersProcessTest.cpp
   )

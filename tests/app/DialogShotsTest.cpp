@@ -30,23 +30,9 @@ void CALLBACK RunScript(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 // Saves the window as drawn into the folder KP_SCREENSHOTS names, as a PNG.
-void SavePngShot(HWND window, const char16_t* name) {
-  const char* folder = std::getenv("KP_SCREENSHOTS");
-  if (!folder) return;
-  std::unique_ptr<TBitmap> shot = CaptureWindow(window);
-  TPngImage png;
-  png.Assign(*shot);
-  TMemoryStream stream;
-  png.SaveToStream(stream);
-  String path;
-  for (const char* p = folder; *p; ++p) path += char16_t(static_cast<unsigned char>(*p));
-  path += u"\\" + String(name);
-  HANDLE file = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, file) << ToUtf8(path);
-  DWORD written = 0;
-  WriteFile(file, stream.Memory(), static_cast<DWORD>(stream.Size()), &written, nullptr);
-  CloseHandle(file);
-  EXPECT_EQ(static_cast<DWORD>(stream.Size()), written);
+void SaveWindowShot(HWND window, const char16_t* name) {
+  if (!std::getenv("KP_SCREENSHOTS")) return;
+  SavePngShot(*CaptureWindow(window), name);
 }
 
 template <class T>
@@ -93,7 +79,7 @@ class DialogShotsTest : public MainFormTest {
 TEST_F(DialogShotsTest, ZoomRateDialogOpensFromItsCommandWithTheBuiltInTexts) {
   Run<TConfigCustomRateForm>(u"ActImageSubFitToCustom", [](TConfigCustomRateForm& dialog) {
     EXPECT_EQ(u"キャンセル", dialog.Button002->Caption());  // the built-in Japanese texts
-    SavePngShot(dialog.Handle(), u"zoom-rate-dialog.png");
+    SaveWindowShot(dialog.Handle(), u"zoom-rate-dialog.png");
     Click(*dialog.Button002);
   });
 }
@@ -117,7 +103,7 @@ TEST_F(DialogShotsTest, ShortcutKeyDialogShowsEachRowsTextsWholeInTheirCells) {
       EXPECT_LE(margin + caption.cx, grid.ColWidths(1)) << ToUtf8(row.Caption);
       EXPECT_LE(std::max(category.cy, caption.cy), grid.DefaultRowHeight());
     }
-    SavePngShot(dialog.Handle(), u"shortcut-key-dialog.png");
+    SaveWindowShot(dialog.Handle(), u"shortcut-key-dialog.png");
     Click(*dialog.Button003);
   });
 }
@@ -126,7 +112,7 @@ TEST_F(DialogShotsTest, VersionDialogShowsItsWholeCaptionInTheTitleBar) {
   Run<TAboutForm>(u"ActHelpShowVersionInfo", [](TAboutForm& dialog) {
     EXPECT_EQ(u"KolaPeek2の バージョン じょーほー", dialog.Caption());
     EXPECT_LT(TitleTextWidth(dialog.Handle()) + TitleButtonsWidth(), dialog.Width());
-    SavePngShot(dialog.Handle(), u"version-dialog.png");
+    SaveWindowShot(dialog.Handle(), u"version-dialog.png");
     Click(*dialog.OKButton);
   });
 }

@@ -2,6 +2,7 @@
 // text views' context menus and links, driven through the window's actions, keys and
 // mouse messages.
 #include "tests/app/MainFormFixture.h"
+#include "tests/platform/ui/WindowCapture.h"
 
 #include <winioctl.h>
 
@@ -792,33 +793,6 @@ TEST_F(MainEditTest, NoContextMenuOpensOverALink) {
 
 namespace {
 
-// Saves the screen's pixels in the area as a BMP into the folder KP_SCREENSHOTS names,
-// when it is set: windows of other threads and tool windows included.
-void SaveScreenArea(const RECT& area, const char16_t* name) {
-  const char* folder = std::getenv("KP_SCREENSHOTS");
-  if (!folder) return;
-  Pump();
-  const int width = area.right - area.left, height = area.bottom - area.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  SelectObject(memory, old);
-  const DWORD stride = (width * 3 + 3) & ~3u, size = stride * height;
-  BITMAPFILEHEADER file{0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + size), 0, 0,
-                        DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
-  std::ofstream out(std::string(folder) + "\\" + ToUtf8(name), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&file), sizeof file);
-  out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
-  out.write(static_cast<const char*>(bits), size);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-}
 
 }  // namespace
 
@@ -858,6 +832,6 @@ TEST_F(MainEditTest, TabsBothBarsAndTheFindHistoryShowTogether) {
   RECT area;
   GetWindowRect(form.Handle(), &area);
   UnionRect(&area, &area, &list);
-  SaveScreenArea(area, u"main-bars.bmp");
+  SaveScreenAreaPng(area, u"main-bars.png");
   form.HistoryEdit201->HideList();
 }

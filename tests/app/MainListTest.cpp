@@ -9,6 +9,7 @@
 #include "app/MainInfoText.h"
 #include "platform/ui/Screen.h"
 #include "tests/app/MainFormFixture.h"
+#include "tests/app/FastFolder.h"
 
 namespace {
 
@@ -22,22 +23,6 @@ void CALLBACK CloseMenus(HWND, UINT, UINT_PTR, DWORD) {
   }
 }
 
-// A folder where new files are made quickly: Wine compares a new name with every name of
-// the folder unless the path is given in its Unix spelling. Elsewhere the path itself.
-String FolderForCreating(const String& folder) {
-  using TUnixName = char*(CDECL*)(LPCWSTR);
-  const auto unixName = reinterpret_cast<TUnixName>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  char* name = unixName ? unixName(W(folder)) : nullptr;
-  if (!name) return folder;
-  const int length = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(std::max(length, 1)), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, name, -1, wide.data(), length);
-  HeapFree(GetProcessHeap(), 0, name);
-  wide.resize(wcslen(wide.c_str()));
-  std::replace(wide.begin(), wide.end(), L'/', L'\\');
-  return u"\\\\?\\unix" + ToString(wide.c_str());
-}
 
 // An icon file whose header promises an entry that is not there: its icon cannot be made.
 std::vector<uint8_t> CorruptIcon() { return {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0}; }

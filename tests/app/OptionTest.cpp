@@ -64,42 +64,15 @@ String Decimal(const char* digits) {
   return text;
 }
 
-// Saves the screen's pixels under the window as a BMP into the folder KP_SCREENSHOTS
+// Saves the screen's pixels under the window as a PNG into the folder KP_SCREENSHOTS
 // names, when it is set: the child windows included, as a person sees them.
 void SaveScreenOf(HWND window, const char16_t* name) {
-  const char* folder = std::getenv("KP_SCREENSHOTS");
-  if (!folder) return;
+  if (!std::getenv("KP_SCREENSHOTS")) return;
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Pump();
   RECT area;
   GetWindowRect(window, &area);
-  const int width = area.right - area.left, height = area.bottom - area.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  SelectObject(memory, old);
-  const DWORD stride = (width * 3 + 3) & ~3u, size = stride * height;
-  BITMAPFILEHEADER file{};
-  file.bfType = 0x4D42;
-  file.bfOffBits = DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER));
-  file.bfSize = file.bfOffBits + size;
-  std::ofstream out(std::string(folder) + "\\" + ToUtf8(name), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&file), sizeof file);
-  out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
-  out.write(static_cast<const char*>(bits), size);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  SaveScreenAreaPng(area, name);
 }
 
 }  // namespace
@@ -945,8 +918,8 @@ TEST_F(OptionTest, BuiltInCaptionsFitTheirControlsAndNothingOverlaps) {
         EXPECT_TRUE(apart) << ToUtf8(b->Name());
       }
     }
-    const char16_t* names[] = {u"option-tabs.bmp", u"option-list.bmp", u"option-views.bmp", u"option-image.bmp",
-                               u"option-programs.bmp"};
+    const char16_t* names[] = {u"option-tabs.png", u"option-list.png", u"option-views.png", u"option-image.png",
+                               u"option-programs.png"};
     SaveScreenOf(dialog.Handle(), names[page]);
   }
   EXPECT_GT(measured, 60);

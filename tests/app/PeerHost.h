@@ -121,6 +121,3 @@ std::vector<String> TabKeys(const TPeerTabs& tabs);
 // as the program finds them.
 std::vector<HWND> HostWindowsInZOrder(const TPeerHost& host);
 
-// A folder for many files: under Wine its Unix spelling, where making a file does not
-// compare its name with every name already there; elsewhere the folder itself.
-String FolderForCreating(const String& folder);

@@ -22,8 +22,10 @@
 #include "platform/base/Stream.h"
 #include "platform/base/Win32Str.h"
 #include "tests/app/MainFormFixture.h"
+#include "tests/app/FastFolder.h"
 #include "tests/app/PeerHost.h"
 #include "tests/platform/ui/GuiTest.h"
+#include "tests/platform/ui/WindowCapture.h"
 
 namespace {
 
@@ -64,37 +66,6 @@ HWND PopupMenuOf(DWORD processId) {
   return find.Found;
 }
 
-// With KP_SCREENSHOTS set, the screen's area as a BMP file of that name in that folder.
-void SaveScreenArea(const RECT& area, const char* name) {
-  const char* folder = std::getenv("KP_SCREENSHOTS");
-  if (!folder) return;
-  Pump();
-  const int width = area.right - area.left, height = area.bottom - area.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  SelectObject(memory, old);
-  const DWORD stride = (width * 3 + 3) & ~3u, size = stride * height;
-  BITMAPFILEHEADER file{0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + size), 0, 0,
-                        DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
-  std::ofstream out(std::string(folder) + "\\" + name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&file), sizeof file);
-  out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
-  out.write(static_cast<const char*>(bits), size);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-}
 
 RECT WindowRect(HWND wnd) {
   RECT rect{};
@@ -293,7 +264,7 @@ TEST_F(PeersProcessTest, TheWindowMenuListsEveryWindowAndChecksItsOwn) {
       const RECT menu = WindowRect(popup);
       UnionRect(&area, &area, &menu);
     }
-    SaveScreenArea(area, "peers-window-menu.bmp");
+    SaveScreenAreaPng(area, u"peers-window-menu.png");
     a.Call({u"endmenu"});
   }
 }
@@ -376,7 +347,7 @@ TEST_F(PeersProcessTest, MergeTakesEveryListWithFilesAndTheOtherWindowCloses) {
   EXPECT_EQ(after.Tabs[folder].Count, 2);
   EXPECT_FALSE(after.Tabs[folder].Caption.empty());
   EXPECT_TRUE(a.Boxes().empty());
-  SaveScreenArea(WindowRect(a.Window()), "peers-after-merge.bmp");
+  SaveScreenAreaPng(WindowRect(a.Window()), u"peers-after-merge.png");
 }
 
 TEST_F(PeersProcessTest, MergeWithAWindowOfEmptyTabsAddsNoTabAndClosesIt) {

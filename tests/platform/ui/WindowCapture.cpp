@@ -158,13 +158,11 @@ std::unique_ptr<TBitmap> ScreenArea(const RECT& area) {
   return bitmap;
 }
 
-void SaveScreenAreaPng(const RECT& area, const char16_t* name) {
+void SavePngShot(const TBitmap& shot, const char16_t* name) {
   const char* folder = std::getenv("KP_SCREENSHOTS");
   if (!folder) return;
-  Pump();
-  const std::unique_ptr<TBitmap> shot = ScreenArea(area);
   TPngImage png;
-  png.Assign(*shot);
+  png.Assign(shot);
   TMemoryStream stream;
   png.SaveToStream(stream);
   String path;
@@ -176,4 +174,10 @@ void SaveScreenAreaPng(const RECT& area, const char16_t* name) {
   WriteFile(file, stream.Memory(), static_cast<DWORD>(stream.Size()), &written, nullptr);
   CloseHandle(file);
   EXPECT_EQ(written, static_cast<DWORD>(stream.Size()));
+}
+
+void SaveScreenAreaPng(const RECT& area, const char16_t* name) {
+  if (!std::getenv("KP_SCREENSHOTS")) return;
+  Pump();
+  SavePngShot(*ScreenArea(area), name);
 }

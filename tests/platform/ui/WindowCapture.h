@@ -26,6 +26,9 @@ std::unique_ptr<TBitmap> ScreenArea(const RECT& area);
 // Saves the screen's area as a PNG into the folder KP_SCREENSHOTS names (a Windows path),
 // when it is set: for a person to look at.
 void SaveScreenAreaPng(const RECT& area, const char16_t* name);
+// Saves the picture as a PNG of that name into the folder KP_SCREENSHOTS names, when it
+// is set.
+void SavePngShot(const TBitmap& shot, const char16_t* name);
 // Expects the vertical bar of a control without a border to show on the screen already:
 // the strip right of its client area holds more than one colour (arrows and a thumb on a
 // track) and stays the same when the frame is drawn again.
