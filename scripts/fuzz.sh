@@ -99,9 +99,11 @@ gif_seeds() {
   convert -size 8x8 gradient: -interlace GIF "$dir/interlaced.gif" 2>/dev/null || true
 }
 
-# Interlaced PNGs of 8 and 16 bits, and the image seeds.
+# Interlaced PNGs of 8 and 16 bits, a text chunk claiming 780 MiB in a short file, and
+# the image seeds.
 png_seeds() {
   local dir=$1
+  printf '\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x04\x00\x00\x00\x04\x08\x02\x00\x00\x00\x26\x93\x09\x29\x30\xe3\x54\x25tEXta\x00bbbb' >"$dir/claim.png"
   image_seeds "$dir"
   command -v convert >/dev/null 2>&1 || return 0
   convert rose: -resize 9x7! -interlace PNG "$dir/interlaced.png" 2>/dev/null || true

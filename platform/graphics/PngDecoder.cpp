@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
@@ -35,6 +36,18 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// libpng only warns about a chunk longer than the chunk bound and then allocates (and
+// clears) its claimed length, up to 2 GiB, before reading a byte of it. Nothing libpng
+// needs for a picture within our bounds comes near this: its chunks are held to 16 MiB
+// and a row of the widest picture takes 8 MiB. A refused allocation is an error to libpng.
+constexpr png_alloc_size_t kLargestPngAllocation = png_alloc_size_t{32} << 20;
+
+png_voidp Allocate(png_structp, png_alloc_size_t size) {
+  return size <= kLargestPngAllocation ? std::malloc(size) : nullptr;
+}
+
+void Release(png_structp, png_voidp memory) { std::free(memory); }
+
 void ReadData(png_structp png, png_bytep data, size_t length) {
   TReadContext& context = Context(png);
   bool complete = false;
@@ -57,7 +70,8 @@ void ReadData(png_structp png, png_bytep data, size_t length) {
 class TPngReadHandle {
  public:
   explicit TPngReadHandle(TReadContext& context) {
-    FPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, OnError, OnWarning);
+    FPng = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &context, OnError, OnWarning, nullptr, Allocate,
+                                    Release);
     if (FPng) FInfo = png_create_info_struct(FPng);
     if (!FPng || !FInfo) {
       png_destroy_read_struct(&FPng, FInfo ? &FInfo : nullptr, nullptr);

@@ -259,3 +259,31 @@ TEST(PngDecoderTest, OpaqueDecodingRefusesDamageAndSizesBeyondTheBound) {
   stream.LoadFromBytes(whole.data(), whole.size());
   EXPECT_THROW(DecodeOpaquePngBgr(stream, target.Begin(), 1000000), EReadError);
 }
+
+// A text chunk claiming almost 2 GiB in a file of a hundred bytes: libpng only warns of
+// the length and would allocate it; the fuzzing seeds hold this file too, under a
+// memory bound.
+TEST(PngDecoderTest, AChunkClaimingGigabytesIsRefusedWithoutItsMemory) {
+  Bytes png = MakePng(4, 4, 8, 2, RawRows(4, 4, 3, false, [](int, int, int) { return uint8_t{9}; }));
+  Bytes claim;
+  PutBE32(claim, 0x7FFFFFF0u);
+  claim.insert(claim.end(), {'t', 'E', 'X', 't', 'a', 0, 'b', 'c'});
+  png.insert(png.begin() + 33, claim.begin(), claim.end());  // right behind IHDR
+  EXPECT_THROW(Decode(png), EInvalidGraphic);
+  TRowsTarget target;
+  EXPECT_THROW(DecodeOpaque(png, target), EInvalidGraphic);
+  EXPECT_EQ(target.Calls, 0);
+}
+
+// A real text chunk longer than the chunk bound still lets the picture show.
+TEST(PngDecoderTest, ALongTextChunkStillShows) {
+  Bytes text(20u << 20, 'x');
+  text[0] = 'k';
+  text[1] = 0;
+  const Bytes png = MakePng(4, 4, 8, 2, RawRows(4, 4, 3, false, [](int, int, int) { return uint8_t{9}; }),
+                            {{"tEXt", text}});
+  EXPECT_EQ(Decode(png).Width, 4);
+  TRowsTarget target;
+  EXPECT_TRUE(DecodeOpaque(png, target));
+  EXPECT_EQ(target.Pixels(), Bytes(4 * 4 * 3, 9));
+}
