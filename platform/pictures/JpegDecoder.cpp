@@ -91,7 +91,9 @@ struct TStreamSource {
   TStream* Stream;
   JOCTET* Block;
 };
-constexpr int32_t kStreamBlock = 65536;
+// libjpeg-turbo decodes by its fast path only while a few kilobytes are left in the
+// block: a large block keeps the slow stretches at its end rare.
+constexpr int32_t kStreamBlock = kJpegStreamBlock;
 
 boolean FillFromStream(j_decompress_ptr cinfo) {
   auto* source = reinterpret_cast<TStreamSource*>(cinfo->src);

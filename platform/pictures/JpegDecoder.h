@@ -24,7 +24,8 @@ struct TJpegRows {
 // makes once the header gave the size (a 24-bit bitmap's own rows, say); the same errors.
 void DecodeJpegBgr(std::span<const uint8_t> bytes, const std::function<TJpegRows(int width, int height)>& begin,
                    int64_t maxPixels = kMaxBitmapPixels);
-// As above, reading the stream from where it stands in blocks; a read that fails is
-// a damaged file.
+// As above, reading the stream from where it stands in blocks of kJpegStreamBlock
+// bytes; a read that fails is a damaged file.
+inline constexpr int32_t kJpegStreamBlock = 1 << 20;
 void DecodeJpegBgr(TStream& stream, const std::function<TJpegRows(int width, int height)>& begin,
                    int64_t maxPixels = kMaxBitmapPixels);

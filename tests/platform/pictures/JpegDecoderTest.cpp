@@ -110,20 +110,21 @@ std::vector<uint8_t> BgrOf(TInput&& input) {
   return rows;
 }
 
-// Noise, so the file is several of the stream source's blocks long.
-TBytes LargeJpeg(TJpegKind kind) {
+// Noise, so the file is long and its rows end at no block boundary in particular.
+TBytes NoiseJpeg(int width, int height, TJpegKind kind) {
   return EncodeJpeg(
-      400, 300, [](int x, int y) { return TRgb{uint8_t(x * 31 ^ y * 17), uint8_t(x * y), uint8_t(x ^ y * 7)}; },
-      kind);
+      width, height,
+      [](int x, int y) { return TRgb{uint8_t(x * 31 ^ y * 17), uint8_t(x * y), uint8_t(x ^ y * 7)}; }, kind);
 }
 
 TEST(JpegDecoder, StreamGivesTheSamePixelsAsTheBytes) {
   for (TJpegKind kind : {TJpegKind::Colour, TJpegKind::Progressive, TJpegKind::Cmyk, TJpegKind::Grey}) {
     SCOPED_TRACE(static_cast<int>(kind));
-    const TBytes file = LargeJpeg(kind);
+    const TBytes file = NoiseJpeg(400, 300, kind);
     ASSERT_GT(file.size(), 2u * 65536);
     const std::vector<uint8_t> expected = BgrOf(std::span<const uint8_t>(file));
-    // From where the stream stands, in short reads and in reads as long as asked.
+    // From where the stream stands, in short reads (the block refilled many times) and
+    // in reads as long as asked.
     TBytes prefixed = {'x', 'y', 'z'};
     prefixed.insert(prefixed.end(), file.begin(), file.end());
     for (int32_t chunk : {7, 1000, 1 << 30}) {
@@ -131,15 +132,20 @@ TEST(JpegDecoder, StreamGivesTheSamePixelsAsTheBytes) {
       TChunkStream stream(prefixed, chunk);
       stream.SetPosition(3);
       EXPECT_EQ(BgrOf(stream), expected);
-      if (chunk == 1 << 30) {
-        EXPECT_GE(stream.Reads, 3);  // in blocks, not whole
-      }
     }
   }
 }
 
+TEST(JpegDecoder, AStreamIsReadInBlocksNotWhole) {
+  const TBytes file = NoiseJpeg(1800, 1400, TJpegKind::Colour);
+  ASSERT_GT(file.size(), 2u * kJpegStreamBlock);
+  TChunkStream stream(file, 1 << 30);
+  EXPECT_EQ(BgrOf(stream), BgrOf(std::span<const uint8_t>(file)));
+  EXPECT_GE(stream.Reads, 3);
+}
+
 TEST(JpegDecoder, StreamErrorsRaiseInvalidGraphic) {
-  const TBytes good = LargeJpeg(TJpegKind::Colour);
+  const TBytes good = NoiseJpeg(400, 300, TJpegKind::Colour);
   const std::vector<TBytes> bad = {
       {},
       {0xFF, 0xD8},
