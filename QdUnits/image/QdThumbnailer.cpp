@@ -4,6 +4,7 @@
 #include <shellapi.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <array>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -14,7 +15,11 @@
 #include "QdUnits/image/SystemImageList.h"
 #include "QdUnits/views/QdCachedFileStream.h"
 #include "platform/base/Win32Str.h"
+#include "platform/graphics/PngDecoder.h"
 #include "platform/pictures/GdiPlusImage.h"
+#include "platform/pictures/GifImage.h"
+#include "platform/pictures/ImageHeaders.h"
+#include "platform/pictures/JpegDecoder.h"
 #include "platform/pictures/Jp2Image.h"
 #include "platform/pictures/Metafile.h"
 #include "platform/ui/ImageList.h"
@@ -24,6 +29,12 @@
 namespace {
 
 constexpr int32_t kCacheSize = 16384;
+
+// A decoder's rows: an empty 24-bit bitmap made the size the header gave.
+void MakeRows(TBitmap& ABitmap, int AWidth, int AHeight) {
+  ABitmap.SetPixelFormat(pf24bit);
+  ABitmap.SetSize(AWidth, AHeight);
+}
 constexpr std::array<int, 4> kAllowedIconSizes = {16, 32, 48, 256};
 constexpr const char16_t* kImageExtensions[] = {u".bmp", u".gif", u".jpg", u".jpeg", u".jp2", u".png", u".tif",
                                                u".tiff", u".ico", u".ani", u".cur", u".emf", u".wmf"};
@@ -237,9 +248,44 @@ void TQdThumbnailer::DecodeThumbnail(TStream& AStream, const String& AFileName) 
       if (FShell->HasThumbnailFactory() && ShellThumbnail(AFileName)) return;
       if (IsFailed) return;
       // No shell thumbnail (or the stub of a dot some shells give): decoded here.
-      TSynPicture picture;
-      picture.LoadForShowing(AStream);
-      TakePicture(picture);
+      AStream.SetPosition(0);
+      if (ImageFormat == ifJpeg) {
+        // Only as large as the cell needs: the decoder's own reduction is many times
+        // faster than decoding every pixel, and the placement keeps the true size.
+        TImageInfo info;
+        ReadJpegInfo(AStream, info);
+        AStream.SetPosition(0);
+        TBitmap bitmap;
+        DecodeJpegBgrReduced(AStream, InnerEdge(), [&bitmap](int width, int height) {
+          MakeRows(bitmap, width, height);
+          return TJpegRows{bitmap.ScanLine(0), bitmap.RowBytes()};
+        });
+        TakePicture(bitmap, info.Width > 0 && info.Height > 0 ? TSize{info.Width, info.Height}
+                                                               : TSize{bitmap.Width(), bitmap.Height()});
+      } else if (ImageFormat == ifGif) {
+        TGIFImage picture;  // not animated: no painter thread
+        picture.LoadFromStream(AStream);
+        TakePicture(picture);
+      } else {
+        // PNG pictures of the usual gamma by libpng, on the background, straight into
+        // 24 bits; the rest by GDI+.
+        TBitmap bitmap;
+        const TColor back = ColorToRGB(BackgroundColor);
+        if (ImageFormat == ifPng &&
+            DecodePngOnBackgroundBgr(AStream, TPngBackground{GetRValue(back), GetGValue(back), GetBValue(back)},
+                                     [&bitmap](int width, int height) {
+                                       MakeRows(bitmap, width, height);
+                                       return TPngRows{bitmap.ScanLine(0), bitmap.RowBytes()};
+                                     },
+                                     kMaxBitmapPixels)) {
+          TakePicture(bitmap);
+          return;
+        }
+        AStream.SetPosition(0);
+        TSynPicture picture;
+        picture.LoadForShowing(AStream);
+        TakePicture(picture);
+      }
       return;
     }
     case ifJp2: {
@@ -294,23 +340,46 @@ bool TQdThumbnailer::ShellThumbnail(const String& AFileName) {
 }
 
 void TQdThumbnailer::TakePicture(const TGraphic& AGraphic) {
-  const TSize target = ThumbnailTargetSize(AGraphic.Width(), AGraphic.Height(), InnerEdge());
+  TakePicture(AGraphic, TSize{AGraphic.Width(), AGraphic.Height()});
+}
+
+void TQdThumbnailer::TakePicture(const TGraphic& AGraphic, TSize AImageSize) {
+  const TSize target = ThumbnailTargetSize(AImageSize.cx, AImageSize.cy, InnerEdge());
   FPicture.SetPixelFormat(pf24bit);
   FPicture.SetSize(target.cx, target.cy);
   if (FPicture.Empty()) return;
+  // A large picture of pixels is first box-filtered to about the cell on the
+  // background: GDI+ scaling a whole photo down costs far more.
+  TBitmap reduced;
+  const TGraphic* shown = &AGraphic;
+  if ((AGraphic.Width() > target.cx || AGraphic.Height() > target.cy) && !AGraphic.Empty() &&
+      (dynamic_cast<const TBitmap*>(&AGraphic) || dynamic_cast<const TRasterImage*>(&AGraphic) ||
+       dynamic_cast<const TGIFImage*>(&AGraphic))) {
+    const TBitmap* pixels = dynamic_cast<const TBitmap*>(&AGraphic);
+    if (auto* raster = dynamic_cast<const TRasterImage*>(&AGraphic)) pixels = &raster->Bitmap();
+    TBitmap flat;
+    if (!pixels || pixels->Empty() ||
+        !(pixels->PixelFormat() == pf24bit || (pixels->PixelFormat() == pf32bit && !HasTranslucentPixel(*pixels)))) {
+      FlattenGraphic(AGraphic, flat, BackgroundColor);
+      pixels = &flat;
+    }
+    const double rate = std::max(double(target.cx) / pixels->Width(), double(target.cy) / pixels->Height());
+    ShrinkTurnedBitmap(*pixels, reduced, 0, false, std::min(rate, 1.0));
+    if (!reduced.Empty()) shown = &reduced;
+  }
   TCanvas& canvas = FPicture.Canvas();
   TCanvasLock lock(canvas);
   canvas.Brush().SetColor(BackgroundColor);
   canvas.FillRect(Rect(0, 0, target.cx, target.cy));
   const TRect rect = Rect(0, 0, target.cx, target.cy);
-  if (dynamic_cast<const TBitmap*>(&AGraphic) ||
-      (dynamic_cast<const TRasterImage*>(&AGraphic) && !dynamic_cast<const TSynPicture*>(&AGraphic))) {
+  if (dynamic_cast<const TBitmap*>(shown) ||
+      (dynamic_cast<const TRasterImage*>(shown) && !dynamic_cast<const TSynPicture*>(shown))) {
     // Through GDI+, which blends the alpha and scales smoothly.
     TSynPicture picture;
-    picture.Assign(AGraphic);
+    picture.Assign(*shown);
     picture.Draw(canvas, rect);
   } else {
-    AGraphic.Draw(canvas, rect);
+    shown->Draw(canvas, rect);
   }
 }
 

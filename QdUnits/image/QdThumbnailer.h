@@ -95,8 +95,10 @@ class TQdThumbnailer {
   int InnerEdge() const;
   void DecodeThumbnail(TStream& AStream, const String& AFileName);
   bool ShellThumbnail(const String& AFileName);
-  // FPicture := AGraphic reduced to fit the inner edge, on the background.
+  // FPicture := AGraphic reduced to fit the inner edge, on the background; the target
+  // size comes from AImageSize when the graphic is already a reduced copy.
   void TakePicture(const TGraphic& AGraphic);
+  void TakePicture(const TGraphic& AGraphic, TSize AImageSize);
   void DrawSystemIcon(TCanvas& ACanvas) const;
   void DrawBrokenMark(TCanvas& ACanvas) const;
   void DrawFrame(TCanvas& ACanvas) const;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 #include "platform/base/Stream.h"
 #include "platform/base/String.h"
@@ -141,8 +142,24 @@ bool SetBgrTransforms(png_structp png, png_infop info, int bitDepth, int colorTy
     if (bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
     png_set_gray_to_rgb(png);
   }
+  if (bitDepth == 16) png_set_strip_16(png);
   png_set_bgr(png);
   passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  return true;
+}
+
+// Any colour type as blue, green, red, alpha of 8 bits; not interlaced.
+bool SetBgraTransforms(png_structp png, png_infop info, int bitDepth, int colorType) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  if (!(colorType & PNG_COLOR_MASK_COLOR)) {
+    if (bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    png_set_gray_to_rgb(png);
+  }
+  if (bitDepth == 16) png_set_strip_16(png);
+  png_set_bgr(png);
   png_read_update_info(png, info);
   return true;
 }
@@ -291,8 +308,12 @@ TPngData DecodePng(TStream& stream) {
   return result;
 }
 
-bool DecodeOpaquePngBgr(TStream& stream, const std::function<TPngRows(int width, int height)>& begin,
-                        int64_t maxPixels) {
+namespace {
+
+// With a background, transparent pixels are blended over it; without, a PNG that is not
+// opaque gives false.
+bool DecodePngBgr(TStream& stream, const TPngBackground* background,
+                  const std::function<TPngRows(int width, int height)>& begin, int64_t maxPixels) {
   TReadContext context;
   context.Stream = &stream;
   TPngReadHandle handle(context);
@@ -302,24 +323,54 @@ bool DecodeOpaquePngBgr(TStream& stream, const std::function<TPngRows(int width,
 
   if (!ReadInfo(png, info)) RaiseFailure(context);
   png_uint_32 width = 0, height = 0;
-  int bitDepth = 0, colorType = 0;
-  png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
-  if (colorType != PNG_COLOR_TYPE_GRAY && colorType != PNG_COLOR_TYPE_RGB && colorType != PNG_COLOR_TYPE_PALETTE)
-    return false;
-  if (bitDepth > 8 || png_get_valid(png, info, PNG_INFO_tRNS)) return false;
+  int bitDepth = 0, colorType = 0, interlace = 0;
+  png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+  const bool opaque = !(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS);
+  if (!background && (!opaque || bitDepth > 8)) return false;
+  // Blended rows come one at a time; interlaced passes need the whole picture.
+  if (!opaque && interlace != PNG_INTERLACE_NONE) return false;
   // Other decoders correct other gammas; 1 / 2.2 is what a screen shows as it is.
   png_fixed_point gamma = 0;
   if (png_get_gAMA_fixed(png, info, &gamma) && gamma != 45455 && gamma != 45454) return false;
   if (int64_t{width} * height > maxPixels) throw EOutOfResources(kSImageTooLarge);
 
-  int passes = 1;
-  if (!SetBgrTransforms(png, info, bitDepth, colorType, passes)) RaiseFailure(context);
-  if (png_get_rowbytes(png, info) != size_t{width} * 3) Raise("unexpected row layout");
-  const TPngRows rows = begin(static_cast<int>(width), static_cast<int>(height));
-  for (int pass = 0; pass < passes; ++pass)
-    for (png_uint_32 y = 0; y < height; ++y)
-      if (!ReadRow(png, rows.First + static_cast<ptrdiff_t>(y) * rows.RowBytes)) RaiseFailure(context);
-  // Every pixel is in; what follows the image data is not read (libpng would take a
-  // chunk there at the size it claims, beyond the chunk limit).
+  if (opaque) {
+    int passes = 1;
+    if (!SetBgrTransforms(png, info, bitDepth, colorType, passes)) RaiseFailure(context);
+    if (png_get_rowbytes(png, info) != size_t{width} * 3) Raise("unexpected row layout");
+    const TPngRows rows = begin(static_cast<int>(width), static_cast<int>(height));
+    for (int pass = 0; pass < passes; ++pass)
+      for (png_uint_32 y = 0; y < height; ++y)
+        if (!ReadRow(png, rows.First + static_cast<ptrdiff_t>(y) * rows.RowBytes)) RaiseFailure(context);
+  } else {
+    if (!SetBgraTransforms(png, info, bitDepth, colorType)) RaiseFailure(context);
+    if (png_get_rowbytes(png, info) != size_t{width} * 4) Raise("unexpected row layout");
+    const TPngRows rows = begin(static_cast<int>(width), static_cast<int>(height));
+    std::vector<uint8_t> row(size_t{width} * 4);
+    const unsigned back[3] = {background->B, background->G, background->R};
+    for (png_uint_32 y = 0; y < height; ++y) {
+      if (!ReadRow(png, row.data())) RaiseFailure(context);
+      uint8_t* out = rows.First + static_cast<ptrdiff_t>(y) * rows.RowBytes;
+      for (png_uint_32 x = 0; x < width; ++x) {
+        const uint8_t* in = &row[size_t{x} * 4];
+        const unsigned alpha = in[3];
+        for (int c = 0; c < 3; ++c)
+          out[x * 3 + c] = static_cast<uint8_t>((in[c] * alpha + back[c] * (255 - alpha) + 127) / 255);
+      }
+    }
+  }
+  // Every pixel is in; what follows the image data is not read.
   return true;
+}
+
+}  // namespace
+
+bool DecodeOpaquePngBgr(TStream& stream, const std::function<TPngRows(int width, int height)>& begin,
+                        int64_t maxPixels) {
+  return DecodePngBgr(stream, nullptr, begin, maxPixels);
+}
+
+bool DecodePngOnBackgroundBgr(TStream& stream, TPngBackground background,
+                              const std::function<TPngRows(int width, int height)>& begin, int64_t maxPixels) {
+  return DecodePngBgr(stream, &background, begin, maxPixels);
 }

@@ -77,3 +77,13 @@ struct TPngRows {
 // DecodePng does; more than maxPixels pixels raise EOutOfResources before begin.
 bool DecodeOpaquePngBgr(TStream& stream, const std::function<TPngRows(int width, int height)>& begin,
                         int64_t maxPixels);
+
+// As DecodeOpaquePngBgr, for a PNG of any colour type and depth: 16-bit samples are cut
+// to 8, and pixels that are not opaque (alpha channel or transparency chunk) are blended
+// over the background. Still false (begin not called) for another gamma, and for an
+// interlaced PNG that is not opaque.
+struct TPngBackground {
+  uint8_t R = 0, G = 0, B = 0;
+};
+bool DecodePngOnBackgroundBgr(TStream& stream, TPngBackground background,
+                              const std::function<TPngRows(int width, int height)>& begin, int64_t maxPixels);

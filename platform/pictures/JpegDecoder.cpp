@@ -1,5 +1,6 @@
 #include "platform/pictures/JpegDecoder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <jpeglib.h>
@@ -83,6 +84,7 @@ enum class TRowsResult { Done, TooLarge, Failed };
 struct TRowSink {
   int BytesPerPixel = 4;
   std::function<TJpegRows(int width, int height)> Begin;
+  int FillEdge = 0;  // above 0: decoded reduced, see DecodeJpegBgrReduced
 };
 
 // A source that reads the stream in blocks, so the file need not be in memory whole.
@@ -169,6 +171,11 @@ TRowsResult DecodeRows(TJpegDecompressor& d, const TJpegInput& input, int64_t ma
 
   const bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
   info->out_color_space = cmyk ? JCS_CMYK : sink.BytesPerPixel == 3 ? JCS_EXT_BGR : JCS_EXT_BGRA;
+  if (sink.FillEdge > 0) {
+    info->scale_num = 1;
+    info->scale_denom = static_cast<unsigned>(JpegReductionFor(static_cast<int>(info->image_width),
+                                                               static_cast<int>(info->image_height), sink.FillEdge));
+  }
   jpeg_start_decompress(info);
   const TJpegRows out = sink.Begin(static_cast<int>(info->output_width), static_cast<int>(info->output_height));
 
@@ -223,4 +230,16 @@ void DecodeJpegBgr(std::span<const uint8_t> bytes, const std::function<TJpegRows
 void DecodeJpegBgr(TStream& stream, const std::function<TJpegRows(int width, int height)>& begin,
                    int64_t maxPixels) {
   Decode(TJpegInput{{}, &stream}, maxPixels, TRowSink{3, begin});
+}
+
+void DecodeJpegBgrReduced(TStream& stream, int fillEdge, const std::function<TJpegRows(int width, int height)>& begin,
+                          int64_t maxPixels) {
+  Decode(TJpegInput{{}, &stream}, maxPixels, TRowSink{3, begin, std::max(fillEdge, 1)});
+}
+
+int JpegReductionFor(int width, int height, int fillEdge) {
+  const int64_t longer = std::max(width, height);
+  int reduction = 1;
+  while (reduction < 8 && longer >= int64_t{fillEdge} * reduction * 2) reduction *= 2;
+  return reduction;
 }

@@ -29,3 +29,11 @@ void DecodeJpegBgr(std::span<const uint8_t> bytes, const std::function<TJpegRows
 inline constexpr int32_t kJpegStreamBlock = 1 << 20;
 void DecodeJpegBgr(TStream& stream, const std::function<TJpegRows(int width, int height)>& begin,
                    int64_t maxPixels = kMaxBitmapPixels);
+// As above, at the smallest of the decoder's own reductions (1/2, 1/4, 1/8) whose longer
+// side still holds fillEdge pixels: a picture to be shown at most fillEdge pixels wide
+// and high loses nothing it would show. begin gets the reduced size.
+void DecodeJpegBgrReduced(TStream& stream, int fillEdge,
+                          const std::function<TJpegRows(int width, int height)>& begin,
+                          int64_t maxPixels = kMaxBitmapPixels);
+// The reduction DecodeJpegBgrReduced takes for a picture of the given size: 1, 2, 4 or 8.
+int JpegReductionFor(int width, int height, int fillEdge);

@@ -687,6 +687,19 @@ TEST_F(Thumbnailer, TruncatedAndCorruptFilesNeverCrash) {
   }
 }
 
+// Decoded reduced or not, a JPEG that ends early is a failure, not a grey or black
+// picture.
+TEST_F(Thumbnailer, AJpegThatEndsEarlyShowsTheBrokenMark) {
+  auto t = Make(false);
+  for (const int side : {40, 400}) {
+    SCOPED_TRACE(side);
+    const TBytes whole = EncodeJpeg(side, side * 3 / 4, Q);
+    const String path = Write(u"cut.jpg", TBytes(whole.begin(), whole.begin() + ptrdiff_t(whole.size() * 2 / 3)));
+    EXPECT_THROW(t->LoadThumbnail(path), EInvalidGraphic);
+    EXPECT_TRUE(t->IsFailed);
+  }
+}
+
 TEST_F(Thumbnailer, HugeDeclaredSizesAllocateNothingLarge) {
   TBytes bmp = EncodeBmp(4, 4, Q);
   bmp[18] = bmp[22] = 0x60;  // 30048 x 30048

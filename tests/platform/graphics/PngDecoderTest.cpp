@@ -260,6 +260,59 @@ TEST(PngDecoderTest, OpaqueDecodingRefusesDamageAndSizesBeyondTheBound) {
   EXPECT_THROW(DecodeOpaquePngBgr(stream, target.Begin(), 1000000), EReadError);
 }
 
+bool DecodeOnBackground(const Bytes& bytes, TRowsTarget& target) {
+  TMemoryStream stream;
+  stream.LoadFromBytes(bytes.data(), bytes.size());
+  return DecodePngOnBackgroundBgr(stream, TPngBackground{10, 20, 30}, target.Begin(), int64_t(1) << 29);
+}
+
+// A sample over the background's sample (the background is red 10, green 20, blue 30;
+// the rows are blue, green, red).
+uint8_t Over(int value, int alpha, int back) { return uint8_t((value * alpha + back * (255 - alpha) + 127) / 255); }
+
+TEST(PngDecoderTest, EveryKindIsBlendedOverTheBackground) {
+  Bytes gamma1;
+  PutBE32(gamma1, 100000);
+  struct TCase {
+    const char* Name;
+    Bytes Png;
+    Bytes Bgr;  // two pixels
+  };
+  const TCase cases[] = {
+      {"RGBA 8", MakePng(2, 1, 8, 6, {0, 200, 100, 0, 255, 0, 0, 255, 128}),
+       {0, 100, 200, Over(255, 128, 30), Over(0, 128, 20), Over(0, 128, 10)}},
+      {"RGBA 16: the high bytes", MakePng(2, 1, 16, 6, {0, 200, 1, 100, 2, 0, 3, 255, 4, 0, 0, 0, 0, 0, 0, 0, 0}),
+       {0, 100, 200, 30, 20, 10}},
+      {"grey and alpha", MakePng(2, 1, 8, 4, {0, 100, 51, 7, 255}),
+       {Over(100, 51, 30), Over(100, 51, 20), Over(100, 51, 10), 7, 7, 7}},
+      {"palette with transparency", MakePng(2, 1, 8, 3, {0, 0, 1}, {{"PLTE", {255, 0, 0, 0, 255, 0}}, {"tRNS", {0}}}),
+       {30, 20, 10, 0, 255, 0}},
+      {"grey 16, opaque", MakePng(2, 1, 16, 0, {0, 0x12, 0x34, 0xFE, 0xDC}), {0x12, 0x12, 0x12, 0xFE, 0xFE, 0xFE}},
+      {"RGB 8 of the usual gamma", MakePng(2, 1, 8, 2, {0, 1, 2, 3, 4, 5, 6}, {{"gAMA", {0, 0, 0xB1, 0x8F}}}),
+       {3, 2, 1, 6, 5, 4}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRowsTarget target;
+    ASSERT_TRUE(DecodeOnBackground(c.Png, target));
+    EXPECT_EQ(target.Width, 2);
+    EXPECT_EQ(target.Pixels(), c.Bgr);
+  }
+  // Left to another decoder, begin never called: another gamma; a translucent
+  // interlaced picture, whose passes would need the whole picture.
+  for (const Bytes& png : {MakePng(2, 1, 8, 6, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {{"gAMA", gamma1}}),
+                           MakePng(2, 1, 8, 6, {0, 1, 2, 3, 4, 0, 5, 6, 7, 8, 0}, {}, {}, 1)}) {
+    TRowsTarget target;
+    EXPECT_FALSE(DecodeOnBackground(png, target));
+    EXPECT_EQ(target.Calls, 0);
+  }
+  // Without a background, a translucent or 16-bit picture stays another decoder's.
+  TRowsTarget target;
+  EXPECT_FALSE(DecodeOpaque(cases[0].Png, target));
+  EXPECT_FALSE(DecodeOpaque(cases[4].Png, target));
+  EXPECT_EQ(target.Calls, 0);
+}
+
 // A text chunk claiming almost 2 GiB in a file of a hundred bytes: libpng only warns of
 // the length and would allocate it; the fuzzing seeds hold this file too, under a
 // memory bound.

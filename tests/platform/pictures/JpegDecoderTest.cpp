@@ -144,6 +144,46 @@ TEST(JpegDecoder, AStreamIsReadInBlocksNotWhole) {
   EXPECT_GE(stream.Reads, 3);
 }
 
+TEST(JpegDecoder, ReductionKeepsTheLongerSideAtLeastTheEdge) {
+  struct TCase {
+    int Width, Height, Edge, Reduction;
+  };
+  const TCase cases[] = {{4000, 3000, 92, 8},  {3000, 4000, 92, 8}, {500, 300, 92, 4}, {368, 100, 92, 4},
+                         {367, 100, 92, 2},    {184, 184, 92, 2},   {183, 50, 92, 1},  {92, 92, 92, 1},
+                         {40, 30, 92, 1},      {2000, 10, 256, 4},  {1, 1, 1, 1},      {100000, 10, 1, 8}};
+  for (const TCase& c : cases)
+    EXPECT_EQ(JpegReductionFor(c.Width, c.Height, c.Edge), c.Reduction) << c.Width << "x" << c.Height << " " << c.Edge;
+}
+
+TEST(JpegDecoder, ReducedDecodingGivesTheReducedPictureOfEveryKind) {
+  // 64 x 48 quadrants, to be shown at most 16 pixels: 1/4 gives 16 x 12, whose longer side
+  // still holds 16 (1/8 would not).
+  for (TJpegKind kind : {TJpegKind::Colour, TJpegKind::Progressive, TJpegKind::Cmyk, TJpegKind::Grey}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const TBytes file = EncodeJpeg(64, 48, [](int x, int y) { return Quadrants(x, y, 64, 48); }, kind);
+    TMemoryStream stream;
+    stream.LoadFromBytes(file.data(), file.size());
+    int width = 0, height = 0;
+    std::vector<uint8_t> rows;
+    DecodeJpegBgrReduced(stream, 16, [&](int w, int h) {
+      width = w;
+      height = h;
+      rows.assign(size_t(w) * 3 * h, 0);
+      return TJpegRows{rows.data(), ptrdiff_t(w) * 3};
+    });
+    ASSERT_EQ(width, 16);
+    ASSERT_EQ(height, 12);
+    // The middles of the quadrants keep their colours.
+    const std::vector<uint8_t> full = BgrOf(std::span<const uint8_t>(file));
+    for (auto [x, y] : {std::pair{4, 3}, std::pair{12, 3}, std::pair{4, 9}, std::pair{12, 9}}) {
+      const uint8_t* reduced = &rows[(size_t(y) * 16 + x) * 3];
+      const uint8_t* original = &full[(size_t(y * 4) * 64 + x * 4) * 3];
+      const TRgb a{reduced[2], reduced[1], reduced[0]}, b{original[2], original[1], original[0]};
+      EXPECT_TRUE(Near(a, b, 12)) << x << "," << y;
+    }
+  }
+}
+
 TEST(JpegDecoder, StreamErrorsRaiseInvalidGraphic) {
   const TBytes good = NoiseJpeg(400, 300, TJpegKind::Colour);
   const std::vector<TBytes> bad = {
