@@ -21,6 +21,7 @@ list(APPEND KP_WIN_SOURCES
   platform/ui/Timer.cpp
   platform/ui/WinControl.cpp
   platform/ui/WindowHook.cpp
+  platform/ui/WindowCallQueue.cpp
   platform/ui/RedrawLock.cpp
 )
 list(APPEND KP_GUI_TESTS
@@ -30,6 +31,7 @@ list(APPEND KP_GUI_TESTS
   tests/platform/ui/WindowHookTest.cpp
   tests/platform/ui/TimerThreadTest.cpp
   tests/platform/ui/HintsTest.cpp
+  tests/platform/ui/WindowCallQueueTest.cpp
 )
 list(APPEND KP_WIN_TESTS
   tests/platform/ui/SystemInfoTest.cpp
