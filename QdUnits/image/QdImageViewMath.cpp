@@ -6,6 +6,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/base/WorkerPool.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -251,10 +253,17 @@ class TBoxFilter {
   }
   size_t BoxMemory() const { return static_cast<size_t>(FColumns.Count()) * 3; }
 
-  // With work memory of ColumnMemory() and BoxMemory().
-  void Run(uint16_t* AColumns, uint64_t* ABoxes) const {
+  // Bands of boxes along the source's rows: band i reads source rows [Edges[i],
+  // Edges[i + 1]) and writes its own destination pixels only (a destination row, or a
+  // column after a quarter turn), so bands can be worked on at once.
+  int Bands() const { return FRows.Count(); }
+
+  // Bands [AFirst, ALast), with work memory of its own.
+  void Run(int AFirst, int ALast) const {
+    std::vector<uint16_t> columns(ColumnMemory());
+    std::vector<uint64_t> boxes(BoxMemory());
     TMean mean;
-    for (int i = 0; i < FRows.Count(); ++i) Band(i, AColumns, ABoxes, mean);
+    for (int i = AFirst; i < ALast; ++i) Band(i, columns.data(), boxes.data(), mean);
   }
 
  private:
@@ -336,9 +345,27 @@ void TurnAndInvert(const TPixelRows& ASource, int AAngle, bool AInvert, const TP
   }
 }
 
+int ShrinkParts(const TPixelRows& ASource) {
+  // Below about two million pixels, waking the workers (a few hundred microseconds under
+  // Wine) costs more than it saves; thumbnails never start the pool. More parts than
+  // threads even out a core that is busy elsewhere.
+  constexpr int64_t kParallelPixels = int64_t(1) << 21;
+  if (int64_t{ASource.Width} * ASource.Height < kParallelPixels) return 1;
+  return 2 * TWorkerPool::Shared().Threads();
+}
+
 void ShrinkTurned(const TPixelRows& ASource, int AAngle, bool AInvert, const TPixelTarget& ADest) {
+  ShrinkTurned(ASource, AAngle, AInvert, ADest, ShrinkParts(ASource));
+}
+
+void ShrinkTurned(const TPixelRows& ASource, int AAngle, bool AInvert, const TPixelTarget& ADest, int AParts) {
   const TBoxFilter filter(ASource, AAngle, AInvert, ADest);
-  std::vector<uint16_t> columns(filter.ColumnMemory());
-  std::vector<uint64_t> boxes(filter.BoxMemory());
-  filter.Run(columns.data(), boxes.data());
+  const int bands = filter.Bands(), parts = std::clamp(AParts, 1, std::max(bands, 1));
+  if (parts == 1) {
+    filter.Run(0, bands);
+    return;
+  }
+  // Whole bands to each part, in source order.
+  auto band = [bands, parts](int p) { return static_cast<int>(int64_t{bands} * p / parts); };
+  TWorkerPool::Shared().Run(parts, [&](int p) { filter.Run(band(p), band(p + 1)); });
 }

@@ -73,6 +73,13 @@ struct TPixelTarget {
 void TurnAndInvert(const TPixelRows& ASource, int AAngle, bool AInvert, const TPixelTarget& ADest);
 // ADest = the same pixels as turning, inverting and then box-filtering down to ADest's
 // size (ShrunkSide of each turned side for a rate below 1) would give. The source is read
-// once, row by row whatever the turn; the work memory is one destination row and the
-// sums of a strip of source columns.
+// once, row by row whatever the turn; the work memory of each part is one destination
+// row and the sums of a strip of source columns. A large source is split into
+// ShrinkParts(ASource) parts run on the shared worker pool.
 void ShrinkTurned(const TPixelRows& ASource, int AAngle, bool AInvert, const TPixelTarget& ADest);
+// As above in at most AParts parts of whole bands of source rows, run on the shared worker
+// pool and the calling thread (1: on the calling thread alone); the pixels do not change.
+void ShrinkTurned(const TPixelRows& ASource, int AAngle, bool AInvert, const TPixelTarget& ADest, int AParts);
+// The parts ShrinkTurned splits a source into: 1 for small pictures, which then never
+// start the worker pool.
+int ShrinkParts(const TPixelRows& ASource);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "QdUnits/image/QdBitmapOps.h"
+#include "QdUnits/image/QdImageViewMath.h"
 #include "platform/graphics/GdiPlus.h"
 #include "platform/pictures/GifImage.h"
 #include "tests/image/IconTestBytes.h"
@@ -206,6 +208,32 @@ TEST_F(BitmapOps, InvertBitmap) {
         EXPECT_EQ(RgbAt(dst, x, y), invert ? (0xFFFFFFu - s) : s) << x << "," << y;
       }
   }
+}
+
+TEST_F(BitmapOps, ShrinkTurnedBitmapGivesTurnInvertShrink) {
+  // Large enough for the work to be split over threads; odd sides; 32 bits a pixel as
+  // decoders leave them.
+  const TRgbAt noise = [](int x, int y) { return (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 5; };
+  TBitmap source(1931, 1091, pf32bit);
+  ASSERT_GT(ShrinkParts(TPixelRows{nullptr, 0, source.Width(), source.Height(), 4}), 1);
+  Fill(source, noise);
+  auto plain = Bitmap24(source.Width(), source.Height(), noise);
+  for (int angle : {0, 90, 180, 270})
+    for (bool invert : {false, true}) {
+      TBitmap shrunk;
+      ShrinkTurnedBitmap(source, shrunk, angle, invert, 0.29);
+      TBitmap turned, inverted, expected;
+      RotateBitmap(*plain, turned, angle);
+      InvertBitmap(turned, inverted, invert);
+      ShrinkAverage(inverted, expected, 0.29);
+      ASSERT_EQ(shrunk.Width(), expected.Width()) << angle;
+      ASSERT_EQ(shrunk.Height(), expected.Height()) << angle;
+      EXPECT_EQ(shrunk.PixelFormat(), pf24bit);
+      int differing = 0;
+      for (int y = 0; y < shrunk.Height(); ++y)
+        differing += std::memcmp(shrunk.ScanLine(y), expected.ScanLine(y), size_t(shrunk.Width()) * 3) != 0;
+      EXPECT_EQ(differing, 0) << "rows differ at angle " << angle << " inverted " << invert;
+    }
 }
 
 TEST_F(BitmapOps, HasTranslucentPixel) {

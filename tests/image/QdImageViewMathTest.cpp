@@ -147,12 +147,15 @@ TImage3 RandomImage(int w, int h, unsigned seed) {
   return s;
 }
 
-TImage3 RunOp(const TPixelRows& rows, int dw, int dh, bool shrink, int angle, bool invert) {
+// AParts: the parts of a reduction, 0 for those ShrinkTurned chooses.
+TImage3 RunOp(const TPixelRows& rows, int dw, int dh, bool shrink, int angle, bool invert, int AParts = 0) {
   TImage3 d{dw, dh, {}};
   const ptrdiff_t rowBytes = (dw * 3 + 3) / 4 * 4;
   std::vector<uint8_t> bytes(size_t(rowBytes) * dh, 0xEE);
   TPixelTarget target{bytes.data(), rowBytes, dw, dh};
-  if (shrink)
+  if (shrink && AParts > 0)
+    ShrinkTurned(rows, angle, invert, target, AParts);
+  else if (shrink)
     ShrinkTurned(rows, angle, invert, target);
   else
     TurnAndInvert(rows, angle, invert, target);
@@ -234,6 +237,37 @@ TEST(QdImageViewMath, TallBoxesAndWideRowsGiveTheSamePixels) {
           << c.w << "x" << c.h << " rate " << c.rate << " angle " << angle;
     }
   }
+}
+
+TEST(QdImageViewMath, PartsOnThreadsGiveTheOneThreadPixels) {
+  // Odd sides, so parts get unequal numbers of bands of unequal boxes; more parts than
+  // bands; rows wider than a strip of the filter's work memory.
+  struct Case {
+    int w, h;
+    double rate;
+    int bpp;
+  } cases[] = {{257, 131, 0.37, 3}, {131, 257, 0.21, 4}, {61, 9, 0.5, 3}, {8195, 41, 0.1, 4}};
+  unsigned seed = 70;
+  for (const Case& c : cases) {
+    const TImage3 source = RandomImage(c.w, c.h, ++seed);
+    const TLaidOut laid = LayOut(source, c.bpp);
+    for (int angle : {0, 90, 180, 270})
+      for (bool invert : {false, true}) {
+        int tw = 0, th = 0;
+        TurnedSize(c.w, c.h, angle, tw, th);
+        const int dw = ShrunkSide(tw, c.rate), dh = ShrunkSide(th, c.rate);
+        const TImage3 single = RunOp(laid.Rows, dw, dh, true, angle, invert, 1);
+        for (int parts : {2, 3, 7, 10000})
+          EXPECT_EQ(RunOp(laid.Rows, dw, dh, true, angle, invert, parts).Px, single.Px)
+              << c.w << "x" << c.h << " angle " << angle << " inv " << invert << " parts " << parts;
+      }
+  }
+}
+
+TEST(QdImageViewMath, OnlyLargePicturesAreSplit) {
+  EXPECT_EQ(ShrinkParts(TPixelRows{nullptr, 0, 640, 480, 3}), 1);
+  EXPECT_EQ(ShrinkParts(TPixelRows{nullptr, 0, 256, 256, 4}), 1);
+  EXPECT_GT(ShrinkParts(TPixelRows{nullptr, 0, 4000, 3000, 3}), 1);
 }
 
 TEST(QdImageViewMath, InvertingBeforeAveragingIsNotAveragingBeforeInverting) {
