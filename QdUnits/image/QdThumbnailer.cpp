@@ -30,6 +30,41 @@ namespace {
 
 constexpr int32_t kCacheSize = 16384;
 
+// What a GIF shows first, on the background, straight from the first frame's colour
+// indices: its screen holds nothing else yet, and compositing and drawing the whole
+// screen would cost several full-size copies.
+void FirstGifFrameOnBackground(const TGIFImage& AGif, TBitmap& ADest, TColor AColor) {
+  ADest.SetPixelFormat(pf24bit);
+  ADest.SetSize(AGif.Width(), AGif.Height());
+  if (ADest.Empty() || AGif.FrameCount() == 0) return;
+  const TColor rgb = ColorToRGB(AColor);
+  const uint8_t back[3] = {GetBValue(rgb), GetGValue(rgb), GetRValue(rgb)};
+  const TGifFrame& frame = AGif.Frames(0);
+  const TGifPalette& palette = *frame.Palette;
+  const int width = ADest.Width();
+  const int left = std::clamp(frame.Left, 0, width), right = std::clamp(frame.Left + frame.Width, left, width);
+  uint8_t* const first = ADest.ScanLine(0);
+  const ptrdiff_t rowBytes = ADest.RowBytes();
+  for (int y = 0; y < ADest.Height(); ++y) {
+    uint8_t* row = first + y * rowBytes;
+    const bool inFrame = y >= frame.Top && y < frame.Top + frame.Height;
+    const uint8_t* indices = inFrame ? &frame.Indices[size_t(y - frame.Top) * frame.Width] : nullptr;
+    for (int x = 0; x < width; ++x, row += 3) {
+      const int index = indices && x >= left && x < right ? indices[x - frame.Left] : -1;
+      if (index < 0 || index == frame.TransparentIndex) {
+        row[0] = back[0];
+        row[1] = back[1];
+        row[2] = back[2];
+      } else {
+        const TGifColor& c = palette[index];
+        row[0] = c.B;
+        row[1] = c.G;
+        row[2] = c.R;
+      }
+    }
+  }
+}
+
 // A decoder's rows: an empty 24-bit bitmap made the size the header gave.
 void MakeRows(TBitmap& ABitmap, int AWidth, int AHeight) {
   ABitmap.SetPixelFormat(pf24bit);
@@ -265,7 +300,9 @@ void TQdThumbnailer::DecodeThumbnail(TStream& AStream, const String& AFileName) 
       } else if (ImageFormat == ifGif) {
         TGIFImage picture;  // not animated: no painter thread
         picture.LoadFromStream(AStream);
-        TakePicture(picture);
+        TBitmap flat;
+        FirstGifFrameOnBackground(picture, flat, BackgroundColor);
+        TakePicture(flat);
       } else {
         // PNG pictures of the usual gamma by libpng, on the background, straight into
         // 24 bits; the rest by GDI+.

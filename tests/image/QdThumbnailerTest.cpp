@@ -472,6 +472,32 @@ TEST_F(Thumbnailer, ATranslucent32BitBmpShowsOnTheBackground) {
   EXPECT_TRUE(FShell.Asked.empty());
 }
 
+// Only the first frame shows, on the background outside it and where it is transparent.
+TEST_F(Thumbnailer, AGifShowsItsFirstFrameOnTheBackground) {
+  TGifFrameFixture first;
+  first.Left = 100;
+  first.Top = 50;
+  first.Width = 200;
+  first.Height = 100;
+  first.TransparentIndex = 1;
+  for (int y = 0; y < first.Height; ++y)
+    for (int x = 0; x < first.Width; ++x) first.Indices.push_back(x < first.Width / 2 ? 1 : 0);
+  const TBytes gif = EncodeGif(400, 200, {kRed, kWhite, kBlue, kGreen}, {first, SolidFrame(0, 0, 400, 200, 2)});
+  auto t = Make();
+  t->LoadThumbnail(Write(u"frames.gif", gif));
+  ASSERT_FALSE(t->IsFailed);
+  const TRect rect = t->PictureRect();
+  ASSERT_EQ(rect.Width(), 2 * rect.Height());
+  auto cell = Cell(*t);
+  auto at = [&](double fx, double fy) {
+    return PixelOf(*cell, rect.Left + int(fx * rect.Width()), rect.Top + int(fy * rect.Height()));
+  };
+  EXPECT_EQ(at(0.1, 0.5), ToRgb(kBack));   // outside the frame
+  EXPECT_EQ(at(0.5, 0.1), ToRgb(kBack));
+  EXPECT_EQ(at(0.37, 0.5), ToRgb(kBack));  // its transparent half
+  EXPECT_TRUE(Near(at(0.63, 0.5), kRed, 2));
+}
+
 TEST_F(Thumbnailer, A32BitBmpWithoutAlphaIsOpaque) {
   auto t = Make();
   t->LoadThumbnail(Write(u"noalpha.bmp", Bmp32(kW, kH, Q, [](int, int) { return 0; })));
