@@ -324,8 +324,13 @@ class TMainForm : public TForm {
   static constexpr LPARAM PEER_QUIT = 8181;
   static constexpr LRESULT PEER_TABS_SENT = 1;
   static constexpr LRESULT PEER_REFUSED = 2;
-  // How long merging and quitting all wait for each other window; tests shorten it.
+  // How long merging and quitting all wait for each other window; tests shorten it. A
+  // merge waits that long for a window that has gone silent, however long its answer.
   DWORD PeerWaitMs = 10000;
+  // Runs before each piece of this window's answer goes out (0 first); tests stall it.
+  std::function<void(int piece)> OnPeerPieceSending;
+  // Runs when another window's answer is complete, before its lists are read; tests stall it.
+  std::function<void()> OnPeerListsTaking;
   // The Window menu opening: the program's windows, this one checked.
   void Window1Click();
   void BuildWindowMenu(TMenuItem& menu);

@@ -3,13 +3,16 @@
 //
 // Each window is a process of its own; they talk by sent messages. A merging window asks
 // each other window in turn for its lists; the window asked sends them back inside its
-// handling of the request, and is told to quit once they are tabs here. What arrives is
+// handling of the request, and is told to quit once they are tabs here. Neither side
+// waits on the other unbounded, but the bound is on silence: a large answer may take
+// far longer than the bound as long as its pieces keep coming. What arrives is
 // another process's word: the sender's handle is checked at arrival, the payload's frame
 // before any list is read, and every list before any tab is made.
 #include "app/Main.h"
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <span>
 
 #include "QdUnits/controls/QdTabSet.h"
@@ -29,13 +32,13 @@ namespace {
 // Looks again this often for another process's window to go: its going sends nothing here.
 constexpr DWORD kPollMs = 50;
 
-// Handles messages until done() holds or ms have passed.
-void WaitWithMessagesUntil(const std::function<bool()>& done, DWORD ms) {
-  const ULONGLONG deadline = GetTickCount64() + ms;
+// Handles messages until done() holds or ms have passed since since() (read afresh each
+// round, so that news can push the end back).
+void WaitWithMessagesUntil(const std::function<bool()>& done, const std::function<ULONGLONG()>& since, DWORD ms) {
   while (!done()) {
-    const ULONGLONG now = GetTickCount64();
-    if (now >= deadline) return;
-    WaitWithMessages(static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, kPollMs)));
+    const ULONGLONG passed = GetTickCount64() - since();
+    if (passed >= ms) return;
+    WaitWithMessages(static_cast<DWORD>(std::min<ULONGLONG>(ms - passed, kPollMs)));
   }
 }
 
@@ -62,10 +65,26 @@ struct TMainForm::TPeerState {
   HWND MergePeer = nullptr;
   TAnswer Answer = TAnswer::None;
   TPeerChunkAssembler Assembler;
+  // The window asked returned from the request; when it was last heard of.
+  bool Returned = false;
+  ULONGLONG LastHeard = 0;
+
+  // Requests whose return is awaited, by serial. The return of a request given up comes
+  // to a serial no longer here and changes nothing.
+  static inline ULONG_PTR LastSerial = 0;
+  static inline std::map<ULONG_PTR, TPeerState*> Awaited;
+
+  static void CALLBACK RequestReturned(HWND, UINT, ULONG_PTR serial, LRESULT) {
+    if (const auto it = Awaited.find(serial); it != Awaited.end()) it->second->Returned = true;
+  }
 
   // The window this one is sending its lists to: a quit is taken from it alone, and
   // only while the lists are on their way.
   HWND QuitPeer = nullptr;
+  // An asker that took no piece within the bound, which may still be reading the last
+  // one: should it take the lists after all, its quit is taken too, so that they do not
+  // stay in both windows. It can send the quit only once it has every piece.
+  HWND LateQuitPeer = nullptr;
   // Told to quit, or closing: the window asks, takes and answers nothing more.
   bool Closing = false;
 
@@ -106,12 +125,23 @@ struct TMainForm::TPeerState {
       payload = BuildFileListManagerStream(lists);
     }
     peers.QuitPeer = asker;
+    peers.LateQuitPeer = nullptr;
     const HWND self = form.Handle();
+    int piece = 0;
+    bool late = false;
     const bool sent = SendPeerPayload(payload, [&](uintptr_t data, std::span<const uint8_t> bytes) {
+      if (form.OnPeerPieceSending) form.OnPeerPieceSending(piece++);
+      // An asker that takes no piece within the bound is left; it gave up on this window.
       COPYDATASTRUCT message{data, static_cast<DWORD>(bytes.size()), const_cast<uint8_t*>(bytes.data())};
-      return SendMessageW(asker, WM_COPYDATA, reinterpret_cast<WPARAM>(self), reinterpret_cast<LPARAM>(&message)) != 0;
+      DWORD_PTR taken = 0;
+      if (SendMessageTimeoutW(asker, WM_COPYDATA, reinterpret_cast<WPARAM>(self), reinterpret_cast<LPARAM>(&message),
+                              SMTO_NORMAL, form.PeerWaitMs, &taken))
+        return taken != 0;
+      late = true;
+      return false;
     });
     peers.QuitPeer = nullptr;
+    if (late) peers.LateQuitPeer = asker;
     return sent;
   }
 
@@ -233,10 +263,23 @@ void TMainForm::ActWindowMergeWindowsExecute() {
     peers.MergePeer = window;
     peers.Answer = TPeerState::TAnswer::None;
     peers.Assembler.Reset();
-    // The window answers inside its handling of the request; one that does not return
-    // within the bound is left alone, and its answer, should it come later, is not taken.
-    SendMessageTimeoutW(window, WM_PEER_REQUEST, reinterpret_cast<WPARAM>(Handle()), PEER_SEND_TABS, SMTO_NORMAL,
-                        PeerWaitMs, nullptr);
+    peers.Returned = false;
+    peers.LastHeard = GetTickCount64();
+    // The window answers inside its handling of the request, in pieces; the request
+    // returns here as a callback while this window handles messages. A window silent
+    // for the bound (no return, no piece) is left alone, and what it sends later is not
+    // taken; a long answer that keeps coming is waited for.
+    const ULONG_PTR serial = ++TPeerState::LastSerial;
+    TPeerState::Awaited[serial] = &peers;
+    if (SendMessageCallbackW(window, WM_PEER_REQUEST, reinterpret_cast<WPARAM>(Handle()), PEER_SEND_TABS,
+                             TPeerState::RequestReturned, serial))
+      WaitWithMessagesUntil(
+          [&] {
+            return peers.Returned || peers.Answer != TPeerState::TAnswer::None || !IsWindow(window) ||
+                   TPeerState::Stopping(*this);
+          },
+          [&] { return peers.LastHeard; }, PeerWaitMs);
+    TPeerState::Awaited.erase(serial);
     peers.MergePeer = nullptr;
     peers.Assembler.Reset();
     if (peers.Answer == TPeerState::TAnswer::Failed)
@@ -266,7 +309,7 @@ void TMainForm::WMPeerRequest(TMessage& Message) {
       peers.QuitPeer = nullptr;
     }
   } else if (Message.LParam == PEER_QUIT) {
-    if (!sender || sender != peers.QuitPeer || !IsProgramWindow(sender)) return;
+    if (!sender || (sender != peers.QuitPeer && sender != peers.LateQuitPeer) || !IsProgramWindow(sender)) return;
     peers.Closing = true;
     ActFileQuitExecute();
   }
@@ -287,10 +330,12 @@ void TMainForm::WMCopyData(TMessage& Message) {
 
   try {
     const std::span<const uint8_t> bytes(static_cast<const uint8_t*>(data->lpData), data->cbData);
+    peers.LastHeard = GetTickCount64();
     if (!peers.Assembler.Receive(data->dwData, bytes)) {
       Message.Result = TRUE;  // more to come
       return;
     }
+    if (OnPeerListsTaking) OnPeerListsTaking();
     TPeerState::TakeLists(*this, peers.Assembler.TakePayload());
   } catch (...) {
     // No quit goes back: the sender keeps its tabs. The merge reports it once this
@@ -316,7 +361,9 @@ void TMainForm::ActFileQuitAllExecute() {
     if (window == Handle()) continue;
     if (TPeerState::Stopping(*this)) return;
     if (!PostMessageW(window, WM_CLOSE, 0, 0)) continue;
-    WaitWithMessagesUntil([this, window] { return !IsWindow(window) || TPeerState::Stopping(*this); }, PeerWaitMs);
+    const ULONGLONG posted = GetTickCount64();
+    WaitWithMessagesUntil([this, window] { return !IsWindow(window) || TPeerState::Stopping(*this); },
+                          [posted] { return posted; }, PeerWaitMs);
   }
   PostMessageW(Handle(), WM_CLOSE, 0, 0);
 }

@@ -8,7 +8,8 @@
 // write NAME into the file LOG when a WM_CLOSE reaches it. Each request is one line of
 // tab-separated words in UTF-8; each answer is its byte count in decimal, a line feed and
 // the bytes. The commands run on the window's thread; "hang" blocks that thread until
-// "wake" or its time.
+// "wake" or its time, "pieces" blocks it the same way in the middle of an answer, and
+// "stalltaking" before it reads an answer it took ("stalls" counts those).
 #include <windows.h>
 
 #include <commctrl.h>
@@ -52,6 +53,7 @@ struct THost {
   HANDLE WakeEvent = nullptr;
   std::vector<String> Boxes;  // texts of the message boxes and errors, in order
   std::atomic<int> LaterDone{0};
+  std::atomic<int> TakingStalls{0};  // times "stalltaking" blocked the window
 };
 
 THost Host;
@@ -155,6 +157,69 @@ String DropWindowMenu(TMainForm& form) {
   return u"ok";
 }
 
+// Gives every file of the tab a thumbnail of size x size pixels (24 bits) whose pixels
+// tell the file's place from every other's; the list worker is stopped first, so that it
+// draws none of its own over them. Answers the count given.
+String GiveThumbnails(TMainForm& form, int tab, int size) {
+  form.StopListWorker();
+  TQdFileList* list = form.GetFileList(tab);
+  if (!list || size < 8) return u"none";
+  for (int i = 0; i < list->Count(); ++i) {
+    TBitmap& bitmap = list->Items(i)->FThumbnailBmp;
+    bitmap.SetPixelFormat(pf24bit);
+    bitmap.SetSize(size, size);
+    for (int y = 0; y < size; ++y) {
+      uint8_t* row = bitmap.ScanLine(y);
+      for (int x = 0; x < 3 * size; ++x) row[x] = static_cast<uint8_t>(i * 7 + (i >> 8) * 13 + x + 5 * y);
+    }
+  }
+  return Num(list->Count());
+}
+
+// The thumbnails of the tab's files as one comparable text: how many have one, and a
+// hash of the top-left 8 x 8 pixels of each in list order (the part a list worker that
+// sizes a thumbnail for its own list keeps).
+String ThumbnailPrint(TMainForm& form, int tab) {
+  const TQdFileList* list = form.GetFileList(tab);
+  if (!list) return u"none";
+  uint64_t hash = 14695981039346656037ull;
+  int with = 0;
+  for (int i = 0; i < list->Count(); ++i) {
+    const TBitmap& bitmap = list->Items(i)->FThumbnailBmp;
+    if (bitmap.Width() < 8 || bitmap.Height() < 8) continue;
+    ++with;
+    const int bytes = bitmap.BitsPerPixel() / 8;
+    for (int y = 0; y < 8; ++y) {
+      const uint8_t* row = bitmap.ScanLine(y);
+      for (int x = 0; x < 8; ++x)
+        for (int c = 0; c < 3; ++c) hash = (hash ^ row[x * bytes + c]) * 1099511628211ull;
+    }
+  }
+  return Num(with) + u"\t" + Num(static_cast<int64_t>(hash));
+}
+
+// Slows the window's answers: before each piece (0 first) it waits delayMs, and before
+// the piece silentAt it goes silent, blocked until woken or two minutes passed.
+String StallPieces(TMainForm& form, int delayMs, int silentAt) {
+  ResetEvent(Host.WakeEvent);
+  form.OnPeerPieceSending = [delayMs, silentAt](int piece) {
+    if (delayMs > 0) Sleep(static_cast<DWORD>(delayMs));
+    if (piece == silentAt) WaitForSingleObject(Host.WakeEvent, 120000);
+  };
+  return u"ok";
+}
+
+// Blocks the window, once another window's whole answer is in and before its lists are
+// read, until woken or two minutes passed.
+String StallTaking(TMainForm& form) {
+  ResetEvent(Host.WakeEvent);
+  form.OnPeerListsTaking = [] {
+    ++Host.TakingStalls;
+    WaitForSingleObject(Host.WakeEvent, 120000);
+  };
+  return u"ok";
+}
+
 String RunAction(TMainForm& form, const String& name) { return Num(form.Action(name).Execute()); }
 
 String Command(const std::vector<String>& words) {
@@ -192,6 +257,14 @@ String Command(const std::vector<String>& words) {
   if (verb == u"dropmenu") return DropWindowMenu(*form);
   if (verb == u"endmenu") return Num(EndMenu());
   if (verb == u"run") return RunAction(*form, arg(1));
+  if (verb == u"thumbnails") return GiveThumbnails(*form, intArg(1), intArg(2));
+  if (verb == u"thumbprint") return ThumbnailPrint(*form, intArg(1));
+  if (verb == u"pieces") return StallPieces(*form, intArg(1), intArg(2));
+  if (verb == u"stalltaking") return StallTaking(*form);
+  if (verb == u"waitms") {
+    form->PeerWaitMs = static_cast<DWORD>(intArg(1));
+    return u"ok";
+  }
   if (verb == u"later") {
     // The action runs from the loop, after an event the test signals (when named).
     auto* later = new std::vector<String>(words);
@@ -301,6 +374,9 @@ DWORD WINAPI PipeThread(void*) {
     } else if (words[0] == u"wake") {
       SetEvent(Host.WakeEvent);
       answer = u"ok";
+    } else if (words[0] == u"stalls") {
+      // Taken here: the window's thread may be the one stalled.
+      answer = IntToStr(Host.TakingStalls.load());
     } else if (!SendMessageW(Host.Window, WM_HOST_COMMAND, reinterpret_cast<WPARAM>(&words),
                              reinterpret_cast<LPARAM>(&answer))) {
       answer = u"gone";

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/QdFileList.h"
@@ -139,6 +140,20 @@ int IndexOfLooseTab(const TPeerTabs& tabs, const String& firstName) {
     if (tabs.Tabs[i].Folder.empty() && !tabs.Tabs[i].Names.empty() && tabs.Tabs[i].Names[0] == firstName)
       return static_cast<int>(i);
   return -1;
+}
+
+// A folder of count one-byte files named file1.txt, file2.txt, ...
+void MakeFiles(const fs::path& folder, int count) {
+  fs::create_directories(folder);
+  const String creating = FolderForCreating(PathText(folder));
+  for (int i = 1; i <= count; ++i) {
+    HANDLE file = CreateFileW(W(creating + u"\\file" + IntToStr(i) + u".txt"), GENERIC_WRITE, 0, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << i;
+    DWORD written = 0;
+    WriteFile(file, "x", 1, &written, nullptr);
+    CloseHandle(file);
+  }
 }
 
 std::vector<String> Joined(std::vector<String> a, const std::vector<String>& b) {
@@ -366,16 +381,7 @@ TEST_F(PeersProcessTest, MergeWithAWindowOfEmptyTabsAddsNoTabAndClosesIt) {
 
 TEST_F(PeersProcessTest, MergeCarriesAFolderOfTwentyThousandFiles) {
   const fs::path many = SDir / "many";
-  fs::create_directories(many);
-  const String creating = FolderForCreating(PathText(many));
-  for (int i = 1; i <= 20000; ++i) {
-    HANDLE file = CreateFileW(W(creating + u"\\file" + IntToStr(i) + u".txt"), GENERIC_WRITE, 0, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << i;
-    DWORD written = 0;
-    WriteFile(file, "x", 1, &written, nullptr);
-    CloseHandle(file);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeFiles(many, 20000));
   TPeerHost& a = Start({Path("own.txt")});
   TPeerHost& b = Start({PathText(many)});
   const TPeerTabs sent = b.Tabs();
@@ -393,6 +399,112 @@ TEST_F(PeersProcessTest, MergeCarriesAFolderOfTwentyThousandFiles) {
   EXPECT_TRUE(a.Boxes().empty());
   std::error_code ignored;
   fs::remove_all(many, ignored);
+}
+
+// Each file with a thumbnail as the list panel makes them in its thumbnail mode (96 x 96,
+// 24 bits): over half a gigabyte in pieces, longer on its way than the bound the merging
+// window gives a silent window.
+TEST_F(PeersProcessTest, MergeCarriesAFolderOfTwentyThousandFilesWithThumbnails) {
+  const fs::path many = SDir / "many-thumbnails";
+  ASSERT_NO_FATAL_FAILURE(MakeFiles(many, 20000));
+  TPeerHost& a = Start({Path("own.txt")});
+  TPeerHost& b = Start({PathText(many)});
+  const TPeerTabs sent = b.Tabs();
+  ASSERT_EQ(sent.Tabs.size(), 1u);
+  ASSERT_EQ(sent.Tabs[0].Count, 20000);
+  ASSERT_EQ(b.Call({u"thumbnails", u"0", u"96"}, kMergeTimeout), u"20000");
+  const String thumbnails = b.Call({u"thumbprint", u"0"});
+  ASSERT_EQ(SplitText(thumbnails, u'\t')[0], u"20000");
+
+  ASSERT_TRUE(a.Run(u"ActWindowMergeWindows", kMergeTimeout));
+  EXPECT_TRUE(b.WaitForExit(60000));
+  const TPeerTabs after = a.Tabs();
+  const int index = IndexOfFolder(after, PathText(many));
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(after.Tabs[index].Names, sent.Tabs[0].Names);
+  EXPECT_EQ(after.Tabs[index].Kinds, sent.Tabs[0].Kinds);
+  EXPECT_EQ(a.Call({u"thumbprint", IntToStr(index)}), thumbnails);
+  EXPECT_EQ(after.Tabs.size(), 2u);
+  EXPECT_TRUE(a.Boxes().empty());
+  std::error_code ignored;
+  fs::remove_all(many, ignored);
+}
+
+// The bound is on silence, not on the whole answer: pieces that keep coming are waited
+// for however long they take together; a window gone quiet in the middle is left after
+// the bound, its pieces so far dropped, and the merge goes on with the next window.
+TEST_F(PeersProcessTest, AnAnswerIsWaitedForWhileItsPiecesComeAndLeftWhenTheyStop) {
+  constexpr DWORD kBound = 3000;
+  constexpr int kDelayMs = 1000;
+  const fs::path pieces = SDir / "pieces";
+  ASSERT_NO_FATAL_FAILURE(MakeFiles(pieces, 300));
+  TPeerHost& a = Start({Path("own.txt")});
+  TPeerHost& slow = Start({PathText(pieces)});
+  // 300 thumbnails of 96 x 96 make about 8 MiB: eight pieces or more.
+  ASSERT_EQ(slow.Call({u"thumbnails", u"0", u"96"}), u"300");
+  const String thumbnails = slow.Call({u"thumbprint", u"0"});
+  const std::vector<String> slowKeys = TabKeys(slow.Tabs());
+  ASSERT_EQ(a.Call({u"waitms", IntToStr(kBound)}), u"ok");
+
+  {
+    SCOPED_TRACE("a window going silent after two pieces");
+    TPeerHost& c = Start({PathText(SDir / "folder")});
+    const std::vector<String> expected = Joined(TabKeys(a.Tabs()), TabKeys(c.Tabs()));
+    ASSERT_EQ(slow.Call({u"pieces", u"0", u"2"}), u"ok");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(a.Run(u"ActWindowMergeWindows", kMergeTimeout));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(kBound));
+    EXPECT_TRUE(c.WaitForExit(30000));
+    EXPECT_EQ(TabKeys(a.Tabs()), expected);
+    EXPECT_TRUE(a.Boxes().empty());
+
+    // Woken, the window finds nobody taking the rest: it keeps its lists.
+    slow.Call({u"wake"});
+    EXPECT_TRUE(slow.Alive());
+    EXPECT_EQ(TabKeys(slow.Tabs()), slowKeys);
+    EXPECT_EQ(TabKeys(a.Tabs()), expected);
+  }
+  {
+    SCOPED_TRACE("a window answering slowly, piece by piece");
+    const std::vector<String> expected = Joined(TabKeys(a.Tabs()), slowKeys);
+    ASSERT_EQ(slow.Call({u"pieces", IntToStr(kDelayMs), u"-1"}), u"ok");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(a.Run(u"ActWindowMergeWindows", kMergeTimeout));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    // Longer in all than the bound, yet taken whole.
+    EXPECT_GE(waited, std::chrono::milliseconds(8 * kDelayMs));
+    EXPECT_TRUE(slow.WaitForExit(30000));
+    const TPeerTabs after = a.Tabs();
+    EXPECT_EQ(TabKeys(after), expected);
+    const int index = IndexOfFolder(after, PathText(pieces));
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(a.Call({u"thumbprint", IntToStr(index)}), thumbnails);
+    EXPECT_TRUE(a.Boxes().empty());
+  }
+}
+
+// The merging window reads the lists while the answering window waits for the last piece
+// to be taken; when that takes longer than the answering window's bound, its quit still
+// ends it, so the lists do not stay in both windows. (Wine 8 lets a sent message that is
+// being handled outlast the sender's bound, so here the quit comes the ordinary way.)
+TEST_F(PeersProcessTest, AWindowLeftWaitingOnItsLastPieceStillQuitsOnceTheListsAreTaken) {
+  constexpr DWORD kAnswerBound = 300;
+  TPeerHost& a = Start({Path("own.txt")});
+  TPeerHost& b = Start({PathText(SDir / "folder")});
+  const std::vector<String> expected = Joined(TabKeys(a.Tabs()), TabKeys(b.Tabs()));
+  ASSERT_EQ(b.Call({u"waitms", IntToStr(kAnswerBound)}), u"ok");
+  ASSERT_EQ(a.Call({u"stalltaking"}), u"ok");
+  ASSERT_EQ(a.Call({u"later", u"ActWindowMergeWindows", u""}), u"ok");
+  ASSERT_TRUE(PumpUntil([&] { return a.Call({u"stalls"}) == u"1"; }, 60000));
+  // Well past the answering window's bound: it stops waiting for the piece. (Were it
+  // slower than that, the quit would come in time the ordinary way: the same end.)
+  std::this_thread::sleep_for(std::chrono::milliseconds(3 * kAnswerBound));
+  ASSERT_EQ(a.Call({u"wake"}), u"ok");
+  EXPECT_TRUE(PumpUntil([&] { return Settled(a); }, 60000));
+  EXPECT_TRUE(b.WaitForExit(30000));
+  EXPECT_EQ(TabKeys(a.Tabs()), expected);
+  EXPECT_TRUE(a.Boxes().empty());
 }
 
 TEST_F(PeersProcessTest, AHungWindowIsLeftAfterTenSecondsAndTheNextOneMerged) {
