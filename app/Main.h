@@ -322,6 +322,8 @@ class TMainForm : public TForm {
   static constexpr UINT WM_PEER_REQUEST = 40788;
   static constexpr LPARAM PEER_SEND_TABS = 4649;
   static constexpr LPARAM PEER_QUIT = 8181;
+  // From the window asked while it makes a large answer: it is not silent.
+  static constexpr LPARAM PEER_ANSWERING = 4650;
   static constexpr LRESULT PEER_TABS_SENT = 1;
   static constexpr LRESULT PEER_REFUSED = 2;
   // How long merging and quitting all wait for each other window; tests shorten it. A

@@ -5,7 +5,8 @@
 // each other window in turn for its lists; the window asked sends them back inside its
 // handling of the request, and is told to quit once they are tabs here. Neither side
 // waits on the other unbounded, but the bound is on silence: a large answer may take
-// far longer than the bound as long as its pieces keep coming. What arrives is
+// far longer than the bound as long as its pieces (and, while it is being written, its
+// signs of life) keep coming. What arrives is
 // another process's word: the sender's handle is checked at arrival, the payload's frame
 // before any list is read, and every list before any tab is made.
 #include "app/Main.h"
@@ -116,17 +117,29 @@ struct TMainForm::TPeerState {
     TPeerState& peers = *form.FPeers;
     // The file on screen travels with its view state as it is now.
     form.SaveViewInfo(form.CurrentFileList());
+    const HWND self = form.Handle();
+    // Lists of many thumbnails take seconds to write: meanwhile the asker hears from this
+    // window now and then, so it does not take it for a silent one.
+    ULONGLONG lastSign = GetTickCount64();
+    const auto signOfLife = [&] {
+      const ULONGLONG now = GetTickCount64();
+      if (now - lastSign < std::max<DWORD>(form.PeerWaitMs / 4, 1)) return;
+      lastSign = now;
+      SendMessageTimeoutW(asker, WM_PEER_REQUEST, reinterpret_cast<WPARAM>(self), PEER_ANSWERING, SMTO_NORMAL,
+                          form.PeerWaitMs, nullptr);
+    };
     TFileListBytes payload;
     {
       std::vector<TFileListBytes> lists;
       for (int i = 0; i < form.FFileListManager->Count(); ++i)
-        if (const TQdFileList* list = form.FFileListManager->Items(i); list->Count() > 0)
-          lists.push_back(list->SaveToBytes());
+        if (const TQdFileList* list = form.FFileListManager->Items(i); list->Count() > 0) {
+          lists.push_back(list->SaveToBytes(signOfLife));
+          signOfLife();
+        }
       payload = BuildFileListManagerStream(lists);
     }
     peers.QuitPeer = asker;
     peers.LateQuitPeer = nullptr;
-    const HWND self = form.Handle();
     int piece = 0;
     bool late = false;
     const bool sent = SendPeerPayload(payload, [&](uintptr_t data, std::span<const uint8_t> bytes) {
@@ -308,6 +321,10 @@ void TMainForm::WMPeerRequest(TMessage& Message) {
       // Lists that cannot be written stay here; the asker goes on without them.
       peers.QuitPeer = nullptr;
     }
+  } else if (Message.LParam == PEER_ANSWERING) {
+    // The window asked is still making its answer: the wait for it starts again.
+    if (sender && sender == peers.MergePeer && peers.Answer == TPeerState::TAnswer::None && IsProgramWindow(sender))
+      peers.LastHeard = GetTickCount64();
   } else if (Message.LParam == PEER_QUIT) {
     if (!sender || (sender != peers.QuitPeer && sender != peers.LateQuitPeer) || !IsProgramWindow(sender)) return;
     peers.Closing = true;

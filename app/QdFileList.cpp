@@ -239,7 +239,7 @@ void TQdFileList::Sort() {
                    });
 }
 
-TFileListBytes TQdFileList::SaveToBytes() const {
+TFileListBytes TQdFileList::SaveToBytes(const std::function<void()>& AProgress) const {
   TFileListBytes bytes;
   TQdFileListHeader header;
   header.ListId = FListId;
@@ -253,7 +253,10 @@ TFileListBytes TQdFileList::SaveToBytes() const {
              item->FThumbnailBmp.BmpFileSize();
   bytes.reserve(bound);
   WriteFileListHeader(bytes, header);
-  for (const auto& item : FItems) WriteFileItem(bytes, item->ToData());
+  for (size_t i = 0; i < FItems.size(); ++i) {
+    WriteFileItem(bytes, FItems[i]->ToData());
+    if (AProgress && i % 256 == 255) AProgress();
+  }
   return bytes;
 }
 

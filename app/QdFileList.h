@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -82,7 +83,8 @@ class TQdFileList {
 
   // Appends the list's bytes at the stream's position.
   void SaveToStream(TStream& AStream) const;
-  TFileListBytes SaveToBytes() const;
+  // AProgress, when given, runs after every few hundred items.
+  TFileListBytes SaveToBytes(const std::function<void()>& AProgress = nullptr) const;
   // Reads one list from the stream's position to its end (a stream at its end: all of it)
   // and appends its items. FListId is NOT taken from the stream: it keeps this window's
   // id, and the sender's id is left in StreamListId(). The sender's image list means

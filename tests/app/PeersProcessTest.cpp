@@ -212,6 +212,8 @@ class PeersProcessTest : public ::testing::Test {
 
   static String Path(const char* name) { return PathText(SDir / name); }
 
+  void MergeTwentyThousandFiles(const fs::path& many, bool thumbnails);
+
   inline static fs::path SDir;
   inline static int FHostCount = 0;
   std::vector<std::unique_ptr<TPeerHost>> FHosts;
@@ -379,14 +381,23 @@ TEST_F(PeersProcessTest, MergeWithAWindowOfEmptyTabsAddsNoTabAndClosesIt) {
   EXPECT_TRUE(a.Boxes().empty());
 }
 
-TEST_F(PeersProcessTest, MergeCarriesAFolderOfTwentyThousandFiles) {
-  const fs::path many = SDir / "many";
+// A folder of 20,000 files merged from another window; with thumbnails, each file has
+// one as the list panel makes them in its thumbnail mode (96 x 96, 24 bits): over half a
+// gigabyte in pieces, longer on its way than the bound the merging window gives a silent
+// window.
+void PeersProcessTest::MergeTwentyThousandFiles(const fs::path& many, bool thumbnails) {
   ASSERT_NO_FATAL_FAILURE(MakeFiles(many, 20000));
   TPeerHost& a = Start({Path("own.txt")});
   TPeerHost& b = Start({PathText(many)});
   const TPeerTabs sent = b.Tabs();
   ASSERT_EQ(sent.Tabs.size(), 1u);
   ASSERT_EQ(sent.Tabs[0].Count, 20000);
+  String print;
+  if (thumbnails) {
+    ASSERT_EQ(b.Call({u"thumbnails", u"0", u"96"}, kMergeTimeout), u"20000");
+    print = b.Call({u"thumbprint", u"0"});
+    ASSERT_EQ(SplitText(print, u'\t')[0], u"20000");
+  }
 
   ASSERT_TRUE(a.Run(u"ActWindowMergeWindows", kMergeTimeout));
   EXPECT_TRUE(b.WaitForExit(60000));
@@ -395,39 +406,19 @@ TEST_F(PeersProcessTest, MergeCarriesAFolderOfTwentyThousandFiles) {
   ASSERT_GE(index, 0);
   EXPECT_EQ(after.Tabs[index].Names, sent.Tabs[0].Names);
   EXPECT_EQ(after.Tabs[index].Kinds, sent.Tabs[0].Kinds);
+  if (thumbnails) EXPECT_EQ(a.Call({u"thumbprint", IntToStr(index)}), print);
   EXPECT_EQ(after.Tabs.size(), 2u);
   EXPECT_TRUE(a.Boxes().empty());
   std::error_code ignored;
   fs::remove_all(many, ignored);
 }
 
-// Each file with a thumbnail as the list panel makes them in its thumbnail mode (96 x 96,
-// 24 bits): over half a gigabyte in pieces, longer on its way than the bound the merging
-// window gives a silent window.
-TEST_F(PeersProcessTest, MergeCarriesAFolderOfTwentyThousandFilesWithThumbnails) {
-  const fs::path many = SDir / "many-thumbnails";
-  ASSERT_NO_FATAL_FAILURE(MakeFiles(many, 20000));
-  TPeerHost& a = Start({Path("own.txt")});
-  TPeerHost& b = Start({PathText(many)});
-  const TPeerTabs sent = b.Tabs();
-  ASSERT_EQ(sent.Tabs.size(), 1u);
-  ASSERT_EQ(sent.Tabs[0].Count, 20000);
-  ASSERT_EQ(b.Call({u"thumbnails", u"0", u"96"}, kMergeTimeout), u"20000");
-  const String thumbnails = b.Call({u"thumbprint", u"0"});
-  ASSERT_EQ(SplitText(thumbnails, u'\t')[0], u"20000");
+TEST_F(PeersProcessTest, MergeCarriesAFolderOfTwentyThousandFiles) {
+  MergeTwentyThousandFiles(SDir / "many", false);
+}
 
-  ASSERT_TRUE(a.Run(u"ActWindowMergeWindows", kMergeTimeout));
-  EXPECT_TRUE(b.WaitForExit(60000));
-  const TPeerTabs after = a.Tabs();
-  const int index = IndexOfFolder(after, PathText(many));
-  ASSERT_GE(index, 0);
-  EXPECT_EQ(after.Tabs[index].Names, sent.Tabs[0].Names);
-  EXPECT_EQ(after.Tabs[index].Kinds, sent.Tabs[0].Kinds);
-  EXPECT_EQ(a.Call({u"thumbprint", IntToStr(index)}), thumbnails);
-  EXPECT_EQ(after.Tabs.size(), 2u);
-  EXPECT_TRUE(a.Boxes().empty());
-  std::error_code ignored;
-  fs::remove_all(many, ignored);
+TEST_F(PeersProcessTest, MergeCarriesAFolderOfTwentyThousandFilesWithThumbnails) {
+  MergeTwentyThousandFiles(SDir / "many-thumbnails", true);
 }
 
 // The bound is on silence, not on the whole answer: pieces that keep coming are waited
