@@ -3,6 +3,8 @@
 // of work.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <exception>
 #include <vector>
 
 using TBenchClock = std::chrono::steady_clock;
@@ -37,4 +39,15 @@ TTimes Measure(int runs, F work) {
   }
   std::sort(times.begin(), times.end());
   return {times[times.size() / 2], times.back()};
+}
+
+// A benchmark's main: what run returns, or 1 with the error told on stderr.
+template <class F>
+int RunBenchMain(const char* name, F run) {
+  try {
+    return run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", name, e.what());
+    return 1;
+  }
 }

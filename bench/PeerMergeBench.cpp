@@ -253,10 +253,5 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return Run(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "kp_peermerge_bench: %s\n", e.what());
-    return 1;
-  }
+  return RunBenchMain("kp_peermerge_bench", [&] { return Run(argc, argv); });
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/StdCtrls.h"
 #include "QdUnits/controls/QdSpacer.h"
+#include "tests/app/ModalScript.h"
 #include "tests/platform/ui/GuiTest.h"
 #include "tests/platform/ui/WindowCapture.h"
 
@@ -66,14 +67,6 @@ class TAnchorColor {
   std::optional<String> FOld;
 };
 
-std::function<void()> gScript;
-void CALLBACK RunScript(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  auto script = std::move(gScript);
-  gScript = nullptr;
-  if (script) script();
-}
-
 // Closes any popup menu that opens and notes that one did.
 bool gMenuOpened = false;
 void CALLBACK CloseMenus(HWND, UINT, UINT_PTR, DWORD) {
@@ -99,12 +92,11 @@ class AboutTest : public GuiTest {
   // Shows the dialog modally with the script acting in it, then closes it with OK.
   void Run(const std::function<void(TAboutForm&)>& script) {
     TAboutForm* dialog = CreateComponent<TAboutForm>(FOwner);
-    gScript = [dialog, script] {
+    RunInNextModalLoop([dialog, script] {
       Pump();
       script(*dialog);
       if (dialog->ModalResult() == mrNone) SendMessageW(dialog->OKButton->Handle(), BM_CLICK, 0, 0);
-    };
-    SetTimer(nullptr, 0, 1, RunScript);
+    });
     EXPECT_EQ(mrOk, dialog->ShowModal());
     dialog->Free();
   }

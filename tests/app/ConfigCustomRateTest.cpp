@@ -15,6 +15,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/ui/StdCtrls.h"
 #include "QdUnits/controls/QdSpinEdit.h"
+#include "tests/app/ModalScript.h"
 #include "tests/platform/ui/GuiTest.h"
 #include "tests/platform/ui/WindowCapture.h"
 
@@ -39,16 +40,6 @@ std::vector<uint8_t> GreyBmp(int width, int height) {
   put16(28, 24);
   put32(34, row * height);
   return bytes;
-}
-
-// Runs a script once the next modal dialog's loop is running: a thread timer fires only
-// from a message loop, and the only one running then is the dialog's.
-std::function<void()> gScript;
-void CALLBACK RunScript(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  auto script = std::move(gScript);
-  gScript = nullptr;
-  if (script) script();
 }
 
 class ConfigCustomRateTest : public GuiTest {
@@ -91,15 +82,14 @@ class ConfigCustomRateTest : public GuiTest {
   // dialog open gets it closed with mrAbort.
   TModalResult Run(const std::function<void(TConfigCustomRateForm&)>& script,
                    TApplication::TMainWindowHook hook = {}) {
-    gScript = [this, script] {
+    RunInNextModalLoop([this, script] {
       TConfigCustomRateForm* dialog = Dialog();
       if (!dialog) return;
       Pump();
       ScriptRan = IsWindowVisible(dialog->Handle()) != FALSE;
       script(*dialog);
       if (Dialog() == dialog && dialog->ModalResult() == mrNone) dialog->SetModalResult(mrAbort);
-    };
-    SetTimer(nullptr, 0, 1, RunScript);
+    });
     ScriptRan = false;
     return ExecuteConfigCustomRate(FOwner, Options(), std::move(hook));
   }
@@ -230,13 +220,12 @@ TEST_F(ConfigCustomRateTest, ThePositionComesFromTheSettingsFileAndGoesBackOnClo
   });
   // Made here rather than by the command, so that it reads this file when shown.
   TConfigCustomRateForm* dialog = CreateComponent<TConfigCustomRateForm>(FOwner, Options());
-  gScript = [dialog] {
+  RunInNextModalLoop([dialog] {
     EXPECT_EQ(140, dialog->Left());
     EXPECT_EQ(150, dialog->Top());
     dialog->SetBounds(170, 180, dialog->Width(), dialog->Height());
     SendMessageW(dialog->Button002->Handle(), BM_CLICK, 0, 0);
-  };
-  SetTimer(nullptr, 0, 1, RunScript);
+  });
   EXPECT_EQ(mrCancel, dialog->ShowModal());
   dialog->Free();
   const TIniFile ini = ReadIniFile(FIni);

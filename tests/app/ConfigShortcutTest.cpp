@@ -13,19 +13,10 @@
 #include "QdUnits/controls/QdGrid.h"
 #include "QdUnits/controls/QdHotkey.h"
 #include "tests/app/MainFormFixture.h"
+#include "tests/app/ModalScript.h"
 #include "tests/platform/ui/WindowCapture.h"
 
 namespace {
-
-// Runs a script once the dialog's modal loop is running: a thread timer fires only from
-// a message loop, and the only one running then is the dialog's.
-std::function<void()> gScript;
-void CALLBACK RunScript(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  auto script = std::move(gScript);
-  gScript = nullptr;
-  if (script) script();
-}
 
 // A real message box: its text and owner, answered by a button message.
 struct TRealBox {
@@ -107,15 +98,14 @@ class ConfigShortcutTest : public MainFormTest {
   // the dialog open gets it closed.
   void Run(const std::function<void(TConfigShortcutForm&)>& script) {
     bool ran = false;
-    gScript = [this, script, &ran] {
+    RunInNextModalLoop([this, script, &ran] {
       TConfigShortcutForm* dialog = Dialog();
       if (!dialog) return;
       Pump();
       ran = IsWindowVisible(dialog->Handle()) != FALSE;
       script(*dialog);
       if (Dialog() == dialog && dialog->ModalResult() == mrNone) dialog->SetModalResult(mrAbort);
-    };
-    SetTimer(nullptr, 0, 1, RunScript);
+    });
     ExecuteConfigShortcut(*FForm, FKeyFile);
     EXPECT_TRUE(ran);
     EXPECT_EQ(nullptr, Dialog());  // freed

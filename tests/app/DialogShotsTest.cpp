@@ -15,19 +15,10 @@
 #include "platform/ui/StdCtrls.h"
 #include "QdUnits/controls/QdGrid.h"
 #include "tests/app/MainFormFixture.h"
+#include "tests/app/ModalScript.h"
 #include "tests/platform/ui/WindowCapture.h"
 
 namespace {
-
-// Runs a script once the dialog's modal loop is running: a thread timer fires only from
-// a message loop, and the only one running then is the dialog's.
-std::function<void()> gScript;
-void CALLBACK RunScript(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  auto script = std::move(gScript);
-  gScript = nullptr;
-  if (script) script();
-}
 
 // Saves the window as drawn into the folder KP_SCREENSHOTS names, as a PNG.
 void SaveWindowShot(HWND window, const char16_t* name) {
@@ -57,7 +48,7 @@ class DialogShotsTest : public MainFormTest {
   template <class T>
   void Run(const char16_t* action, const std::function<void(T&)>& script) {
     bool ran = false;
-    gScript = [this, script, &ran] {
+    RunInNextModalLoop([this, script, &ran] {
       T* dialog = FindOwned<T>(*FForm);
       if (!dialog) return;
       Pump();
@@ -66,8 +57,7 @@ class DialogShotsTest : public MainFormTest {
       Pump();
       // A script that failed half-way leaves it open.
       if (FindOwned<T>(*FForm) == dialog && dialog->ModalResult() == mrNone) dialog->SetModalResult(mrAbort);
-    };
-    SetTimer(nullptr, 0, 1, RunScript);
+    });
     FForm->Action(action).Execute();
     EXPECT_TRUE(ran);
     EXPECT_EQ(nullptr, FindOwned<T>(*FForm));  // freed

@@ -13,6 +13,7 @@
 #include "app/ImageSteps.h"
 #include "app/MainInfoText.h"
 #include "platform/ui/StdCtrls.h"
+#include "tests/app/ModalScript.h"
 #include "tests/image/IconTestBytes.h"
 
 namespace {
@@ -56,16 +57,6 @@ std::vector<uint8_t> TwoFrameGif(int width, int height) {
 std::vector<uint8_t> TwoFrameAni() {
   return RiffFile("ACON", {AnihChunk(2, 10), FrameList({IcoFile(1, {SolidEntry(32, 0xFF0000)}),
                                                         IcoFile(1, {SolidEntry(32, 0x0000FF)})})});
-}
-
-// Runs a script once the next modal dialog's loop runs: a thread timer fires only from
-// a message loop, and the only one running then is the dialog's.
-std::function<void()> gScript;
-void CALLBACK RunScript(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  auto script = std::move(gScript);
-  gScript = nullptr;
-  if (script) script();
 }
 
 }  // namespace
@@ -126,15 +117,14 @@ class MainImageTest : public MainFormTest {
   // Runs the custom fit command with the script acting in its open dialog.
   void RunCustomFit(const std::function<void(TConfigCustomRateForm&)>& script) {
     bool ran = false;
-    gScript = [this, &ran, script] {
+    RunInNextModalLoop([this, &ran, script] {
       TConfigCustomRateForm* dialog = RateDialog();
       if (!dialog) return;
       Pump();
       ran = true;
       script(*dialog);
       if (RateDialog() == dialog && dialog->ModalResult() == mrNone) dialog->SetModalResult(mrAbort);
-    };
-    SetTimer(nullptr, 0, 1, RunScript);
+    });
     FForm->Action(u"ActImageSubFitToCustom").Execute();
     Pump();
     EXPECT_TRUE(ran);
