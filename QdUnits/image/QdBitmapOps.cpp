@@ -11,6 +11,7 @@
 #include "QdUnits/image/QdImageViewMath.h"
 #include "platform/graphics/GdiPlus.h"
 #include "platform/pictures/GifImage.h"
+#include "platform/pictures/RasterImage.h"
 
 namespace {
 
@@ -137,6 +138,14 @@ bool HasTranslucentPixel(const TBitmap& ABitmap) {
       if (p[x * 4 + 3] < 255) return true;
   }
   return false;
+}
+
+const TBitmap* OpaquePixelsOf(const TGraphic& AGraphic) {
+  const TBitmap* own = dynamic_cast<const TBitmap*>(&AGraphic);
+  if (auto* raster = dynamic_cast<const TRasterImage*>(&AGraphic)) own = &raster->Bitmap();
+  if (!own || own->Empty()) return nullptr;
+  if (own->PixelFormat() == pf24bit || (own->PixelFormat() == pf32bit && !HasTranslucentPixel(*own))) return own;
+  return nullptr;
 }
 
 void DrawOnBackground(const TGraphic& AGraphic, TBitmap& ADest, TColor AColor) {

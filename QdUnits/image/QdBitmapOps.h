@@ -8,6 +8,9 @@
 
 // True when any alpha byte of a 32-bit bitmap is below 255 (false for other formats).
 bool HasTranslucentPixel(const TBitmap& ABitmap);
+// The graphic's own pixels when they are plain and opaque: a bitmap's, or a raster
+// picture's bitmap, of 24 bits, or of 32 without a translucent pixel; else null.
+const TBitmap* OpaquePixelsOf(const TGraphic& AGraphic);
 
 // ADest = a 24-bit bitmap of the graphic's size filled with AColor, the graphic drawn
 // over it. The destination's canvas is locked meanwhile.

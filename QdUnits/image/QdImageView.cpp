@@ -494,14 +494,7 @@ void TQdImageView::LoadPicture(TStream& AStream) {
 void TQdImageView::Flatten() {
   FFlatBitmap.reset();
   // An opaque picture that holds plain pixels is its own flattened bitmap.
-  const TBitmap* own = nullptr;
-  if (auto* raster = dynamic_cast<const TRasterImage*>(FPicture.get()))
-    own = &raster->Bitmap();
-  else if (FImageFormat == ifBmp)
-    own = dynamic_cast<const TBitmap*>(FPicture.get());
-  if (own && !own->Empty() &&
-      (own->PixelFormat() == pf24bit || (own->PixelFormat() == pf32bit && !HasTranslucentPixel(*own))))
-    return;
+  if (OpaquePixelsOf(*FPicture)) return;
   auto flat = std::make_shared<TBitmap>();
   FlattenGraphic(*FPicture, *flat, Color());
   FFlatBitmap = std::move(flat);

@@ -390,13 +390,10 @@ void TQdThumbnailer::TakePicture(const TGraphic& AGraphic, TSize AImageSize) {
   TBitmap reduced;
   const TGraphic* shown = &AGraphic;
   if ((AGraphic.Width() > target.cx || AGraphic.Height() > target.cy) && !AGraphic.Empty() &&
-      (dynamic_cast<const TBitmap*>(&AGraphic) || dynamic_cast<const TRasterImage*>(&AGraphic) ||
-       dynamic_cast<const TGIFImage*>(&AGraphic))) {
-    const TBitmap* pixels = dynamic_cast<const TBitmap*>(&AGraphic);
-    if (auto* raster = dynamic_cast<const TRasterImage*>(&AGraphic)) pixels = &raster->Bitmap();
+      (dynamic_cast<const TBitmap*>(&AGraphic) || dynamic_cast<const TRasterImage*>(&AGraphic))) {
+    const TBitmap* pixels = OpaquePixelsOf(AGraphic);
     TBitmap flat;
-    if (!pixels || pixels->Empty() ||
-        !(pixels->PixelFormat() == pf24bit || (pixels->PixelFormat() == pf32bit && !HasTranslucentPixel(*pixels)))) {
+    if (!pixels) {
       FlattenGraphic(AGraphic, flat, BackgroundColor);
       pixels = &flat;
     }

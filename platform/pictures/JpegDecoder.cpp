@@ -94,14 +94,13 @@ struct TStreamSource {
   JOCTET* Block;
 };
 // libjpeg-turbo decodes by its fast path only while a few kilobytes are left in the
-// block: a large block keeps the slow stretches at its end rare.
-constexpr int32_t kStreamBlock = kJpegStreamBlock;
+// block: kJpegStreamBlock is large to keep the slow stretches at its end rare.
 
 boolean FillFromStream(j_decompress_ptr cinfo) {
   auto* source = reinterpret_cast<TStreamSource*>(cinfo->src);
   int32_t got = -1;
   try {
-    got = source->Stream->Read(source->Block, kStreamBlock);
+    got = source->Stream->Read(source->Block, kJpegStreamBlock);
   } catch (...) {
     got = -1;
   }
@@ -146,7 +145,7 @@ void SetSource(j_decompress_ptr info, const TJpegInput& input) {
   auto* source = static_cast<TStreamSource*>((*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info),
                                                                         JPOOL_PERMANENT, sizeof(TStreamSource)));
   source->Block = static_cast<JOCTET*>(
-      (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, kStreamBlock));
+      (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, kJpegStreamBlock));
   source->Stream = input.Stream;
   source->Manager.init_source = NoSourceWork;
   source->Manager.fill_input_buffer = FillFromStream;
