@@ -120,13 +120,16 @@ struct TMainForm::TPeerState {
     const HWND self = form.Handle();
     // Lists of many thumbnails take seconds to write: meanwhile the asker hears from this
     // window now and then, so it does not take it for a silent one.
+    // An asker that takes no sign within the bound is not listening: no further sign
+    // waits for it (each would block for the bound), and its pieces will not be taken.
     ULONGLONG lastSign = GetTickCount64();
+    bool listening = true;
     const auto signOfLife = [&] {
       const ULONGLONG now = GetTickCount64();
-      if (now - lastSign < std::max<DWORD>(form.PeerWaitMs / 4, 1)) return;
+      if (!listening || now - lastSign < std::max<DWORD>(form.PeerWaitMs / 4, 1)) return;
       lastSign = now;
-      SendMessageTimeoutW(asker, WM_PEER_REQUEST, reinterpret_cast<WPARAM>(self), PEER_ANSWERING, SMTO_NORMAL,
-                          form.PeerWaitMs, nullptr);
+      listening = SendMessageTimeoutW(asker, WM_PEER_REQUEST, reinterpret_cast<WPARAM>(self), PEER_ANSWERING,
+                                      SMTO_NORMAL, form.PeerWaitMs, nullptr) != 0;
     };
     TFileListBytes payload;
     {
