@@ -119,10 +119,12 @@ class MainTabsTest : public MainFormTest {
   TQdFileList& Current() { return *FForm->CurrentFileList(); }
   int Records() { return Strip().ClosedTabList().Count(); }
   int Lists() { return FForm->FileListManager().Count(); }
-  bool Held(const TQdFileList* list) {
+  // The list, known by its address and id while it lived, is still the manager's. The id
+  // too: a list made later may take the freed one's address.
+  bool Held(const TQdFileList* list, int id) {
     TQdFileListManager& manager = FForm->FileListManager();
     for (int i = 0; i < manager.Count(); ++i)
-      if (manager.Items(i) == list) return true;
+      if (manager.Items(i) == list && manager.Items(i)->FListId == id) return true;
     return false;
   }
   static std::vector<String> Names(const TQdFileList& list) {
@@ -220,6 +222,7 @@ class MainTabsTest : public MainFormTest {
 TEST_F(MainTabsTest, ClosingTheOnlyTabDoesNothingWhenEmptyAndLeavesANewEmptyTabOtherwise) {
   Open({});
   TQdFileList* empty = &Current();
+  const int emptyId = empty->FListId;
   Run(u"ActTabCloseCurrentTab");
   EXPECT_EQ(TabCount(), 1);
   EXPECT_EQ(&Current(), empty);
@@ -258,10 +261,11 @@ TEST_F(MainTabsTest, ClosingAnEmptyTabBesideOthersLeavesNoRecordAndFreesItsList)
   Open({Path("a.txt")});
   Run(u"ActTabOpenNewTab");
   TQdFileList* empty = &Current();
+  const int emptyId = empty->FListId;
   Run(u"ActTabCloseCurrentTab");
   EXPECT_EQ(TabCount(), 1);
   EXPECT_EQ(Records(), 0);
-  EXPECT_FALSE(Held(empty));
+  EXPECT_FALSE(Held(empty, emptyId));
   EXPECT_EQ(CurrentName(), Path("a.txt"));
   ExpectListsHeldAndIdsUnique();
 }
@@ -354,7 +358,7 @@ TEST_F(MainTabsTest, ElevenClosesKeepTenRecordsAndFreeTheOldestList) {
   EXPECT_EQ(TabCount(), 1);
   EXPECT_EQ(Current().Count(), 0);
   EXPECT_EQ(Lists(), 11);
-  EXPECT_FALSE(Held(oldest));
+  EXPECT_FALSE(Held(oldest, oldestId));
   EXPECT_EQ(FForm->FileListManager().IndexOfListId(oldestId), -1);
   ExpectListsHeldAndIdsUnique();
 
@@ -651,6 +655,7 @@ TEST_F(MainTabsTest, ReloadOfAVanishedListReportsItAndClosesItsTab) {
     Open(c.OnlyTab ? paths : std::vector<String>{Path("a.txt")});
     if (!c.OnlyTab) AddTabWith(paths);
     TQdFileList* vanishing = &Current();
+    const int vanishingId = vanishing->FListId;
     ASSERT_EQ(vanishing->Count(), 2);
     if (c.Folder)
       fs::remove_all(dir);
@@ -670,7 +675,7 @@ TEST_F(MainTabsTest, ReloadOfAVanishedListReportsItAndClosesItsTab) {
       EXPECT_EQ(FForm->GetVisibleView(), nullptr);
       EXPECT_EQ(CurrentTab().Caption(), NewTabCaption);
     } else {
-      EXPECT_FALSE(Held(vanishing));
+      EXPECT_FALSE(Held(vanishing, vanishingId));
       EXPECT_EQ(CurrentName(), Path("a.txt"));
     }
     ExpectListsHeldAndIdsUnique();

@@ -579,7 +579,8 @@ TEST_F(PeersProcessTest, QuitAllClosesTheLowestFirstAndThisWindowLast) {
   // Brings a window that is neither the top nor the bottom to the front, so the order
   // the windows close in is not the order they were started in.
   b.Call({u"front"});
-  PumpUntil([&] { return GetForegroundWindow() == b.Window(); }, 5000);
+  // The order is read once the change has come: read before, it may change after.
+  ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == b.Window(); }, 30000));
   const std::vector<HWND> order = HostWindowsInZOrder(a);
   ASSERT_EQ(order.size(), 3u);
   std::string expected;
