@@ -23,6 +23,7 @@
 #include "QdUnits/views/QdCachedFileStream.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Win32Str.h"
+#include "platform/base/WorkerPool.h"
 #include "platform/pictures/JpegDecoder.h"
 #include "platform/pictures/JpegImage.h"
 #include "QdUnits/image/QdImageViewUtils.h"
@@ -165,6 +166,13 @@ bool WritePng(const String& path, int w, int h) {
   return fclose(f) == 0;
 }
 
+SIZE_T CurrentPrivate() {
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof(counters);
+  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
+  return counters.PagefileUsage;
+}
+
 SIZE_T PeakPrivate() {
   PROCESS_MEMORY_COUNTERS_EX counters{};
   counters.cb = sizeof(counters);
@@ -186,6 +194,15 @@ double PngRun() {
     }
   }
   TViewForm form;
+  // The shared worker pool is started once per process and kept: any large picture shown
+  // before this one started it, and its threads belong to the process, not to the
+  // picture (under Wine each commits about 1 MB). Started here and given work on every
+  // thread, shown on its own, before the measure starts.
+  const SIZE_T beforePool = CurrentPrivate();
+  TWorkerPool& pool = TWorkerPool::Shared();
+  pool.Run(8 * pool.Threads(), [](int) { Sleep(2); });
+  std::printf("the process's worker pool: %d threads, %.1f MB\n", pool.Threads() - 1,
+              double(CurrentPrivate() - beforePool) / 1e6);
   const SIZE_T before = PeakPrivate();
   const double budget = double(side) * side * 3 + 1280.0 * 800 * 4;
   try {
