@@ -87,14 +87,14 @@ void TGetThumbnailThread::PrioritizeVisibleRows(int64_t APreviousTop) {
 
 TQdFileItem& TGetThumbnailThread::PrepareItem(int ARow) {
   TQdFileItem& item = *FFileList.Items(ARow);
-  item.FThumbnailBmp.SetSize(FThumbnailer.Size(), FThumbnailer.Size());
+  item.FThumbnailBmp->SetSize(FThumbnailer.Size(), FThumbnailer.Size());
   return item;
 }
 
 void TGetThumbnailThread::DrawThumbnailSync(int ARow) {
   TQdFileItem& item = PrepareItem(ARow);
   {
-    TCanvas& canvas = item.FThumbnailBmp.Canvas();
+    TCanvas& canvas = item.FThumbnailBmp->Canvas();
     TCanvasLock lock(canvas);
     FThumbnailer.DrawThumbnail(canvas);
   }
@@ -103,6 +103,6 @@ void TGetThumbnailThread::DrawThumbnailSync(int ARow) {
 
 void TGetThumbnailThread::SetIconIndexSync(int ARow) {
   TQdFileItem& item = PrepareItem(ARow);
-  item.FIconIndex = FThumbnailer.GetThumbnailIcon(item.FIco);
+  item.FIconIndex = FThumbnailer.GetThumbnailIcon(*item.FIco);
   if (FHost.RowDone) FHost.RowDone(ARow);
 }

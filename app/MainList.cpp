@@ -1,6 +1,7 @@
 // The list panel: its grid, its commands and the worker that fills its icons and
 // thumbnails.
 #include <memory>
+#include <utility>
 
 #include "QdUnits/common/QdDrawUtils.h"
 #include "QdUnits/controls/QdGrid.h"
@@ -191,7 +192,9 @@ void TMainForm::Grid101DrawCell(int col, int64_t row, const TRect& rect, TGridDr
     const TRect inner{rect.Left + FCellMargin, rect.Top + FCellMargin, rect.Right - FCellMargin,
                       rect.Bottom - FCellMargin};
     if (FIsThumbnailMode) {
-      if (!item.FThumbnailBmp.Empty()) canvas.Draw(inner.Left, inner.Top, item.FThumbnailBmp);
+      // Read only: painting a row makes no thumbnail.
+      const TBitmap& thumbnail = *std::as_const(item).FThumbnailBmp;
+      if (!thumbnail.Empty()) canvas.Draw(inner.Left, inner.Top, thumbnail);
     } else {
       list->DrawSysIco(canvas, inner, static_cast<int>(row));
     }

@@ -86,14 +86,14 @@ void TQdFileItem::AssignItem(const TQdFileItem& AItem) {
   FTimeStamp = AItem.FTimeStamp;
   FAttribute = AItem.FAttribute;
   FFileType = AItem.FFileType;
-  if (AItem.FThumbnailBmp.Empty())
-    FThumbnailBmp.SetSize(0, 0);
+  if (AItem.FThumbnailBmp->Empty())
+    FThumbnailBmp.Reset();
   else
-    FThumbnailBmp.Assign(AItem.FThumbnailBmp);
-  if (AItem.FIco.Empty())
-    FIco.Clear();
+    FThumbnailBmp->Assign(*AItem.FThumbnailBmp);
+  if (AItem.FIco->Empty())
+    FIco.Reset();
   else
-    FIco.Assign(AItem.FIco);
+    FIco->Assign(*AItem.FIco);
   FIconIndex = AItem.FIconIndex;
   ViewInfo = AItem.ViewInfo;
 }
@@ -108,8 +108,8 @@ TQdFileItemData TQdFileItem::ToData() const {
   data.TimeStamp = FTimeStamp;
   data.Attribute = FAttribute;
   data.FileType = FFileType;
-  data.ThumbnailBmp = BitmapBytes(FThumbnailBmp);
-  data.IcoData = GraphicBytes(FIco);
+  data.ThumbnailBmp = BitmapBytes(*FThumbnailBmp);
+  data.IcoData = GraphicBytes(*FIco);
   data.IconIndex = FIconIndex;
   data.ViewInfo = ViewInfo;
   return data;
@@ -127,12 +127,12 @@ void TQdFileItem::FromData(const TQdFileItemData& AData) {
   FIconIndex = AData.IconIndex;
   ViewInfo = AData.ViewInfo;
   if (!AData.ThumbnailBmp.empty())
-    LoadGraphic(u"the thumbnail", [&] { FThumbnailBmp.LoadFromBmpFile(AData.ThumbnailBmp); });
+    LoadGraphic(u"the thumbnail", [&] { FThumbnailBmp->LoadFromBmpFile(AData.ThumbnailBmp); });
   if (!AData.IcoData.empty()) {
     LoadGraphic(u"the icon", [&] {
       TMemoryStream stream;
       stream.LoadFromBytes(AData.IcoData.data(), AData.IcoData.size());
-      FIco.LoadFromStream(stream);
+      FIco->LoadFromStream(stream);
     });
   }
 }
@@ -218,8 +218,8 @@ void TQdFileList::DrawSysIco(TCanvas& ACanvas, const TRect& ARect, int AIndex) c
   const TQdFileItem* item = Items(AIndex);
   if (SameText(item->FExt, u".ani") || SameText(item->FExt, u".cur") ||
       SameText(item->FExt, u".ico")) {
-    if (!item->FIco.Empty())
-      DrawIconEx(ACanvas.Handle(), ARect.Left, ARect.Top, item->FIco.Handle(), 0, 0, 0, nullptr,
+    if (!item->FIco->Empty())
+      DrawIconEx(ACanvas.Handle(), ARect.Left, ARect.Top, item->FIco->Handle(), 0, 0, 0, nullptr,
                  DI_NORMAL);
   } else if (FImageList) {
     ImageList_Draw(FImageList, item->FIconIndex, ACanvas.Handle(), ARect.Left, ARect.Top,
@@ -250,7 +250,7 @@ TFileListBytes TQdFileList::SaveToBytes(const std::function<void()>& AProgress) 
   size_t bound = kFileListHeaderSize + 2 * FSrcDir.size();
   for (const auto& item : FItems)
     bound += kFileItemFixedBytes + 2 * (item->FFileName.size() + item->FDisplayName.size() + item->FExt.size()) +
-             item->FThumbnailBmp.BmpFileSize();
+             item->FThumbnailBmp->BmpFileSize();
   bytes.reserve(bound);
   WriteFileListHeader(bytes, header);
   for (size_t i = 0; i < FItems.size(); ++i) {

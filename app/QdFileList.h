@@ -17,6 +17,31 @@
 #include "platform/base/String.h"
 #include "platform/graphics/Bitmap.h"
 
+// A picture made on first use. Most items of a large list never get a thumbnail or an
+// icon, and an empty picture object costs about as much memory as the rest of the item;
+// a folder of many files is listed faster without them.
+template <typename T>
+class TMadeOnUse {
+ public:
+  T& operator*() {
+    if (!FObject) FObject = std::make_unique<T>();
+    return *FObject;
+  }
+  T* operator->() { return &**this; }
+  // Read without making it: an empty picture stands in for one never made.
+  const T& operator*() const { return FObject ? *FObject : Empty(); }
+  const T* operator->() const { return &**this; }
+  // Back to never made.
+  void Reset() { FObject.reset(); }
+
+ private:
+  static const T& Empty() {
+    static const T empty;
+    return empty;
+  }
+  std::unique_ptr<T> FObject;
+};
+
 // One file with its details, its thumbnail or icon and the view state last seen for it.
 class TQdFileItem {
  public:
@@ -40,8 +65,8 @@ class TQdFileItem {
   TDateTime FTimeStamp = 0;  // last write, local time
   uint32_t FAttribute = 0;
   int32_t FFileType = -1;  // content kind, -1 not yet detected
-  TBitmap FThumbnailBmp;
-  TIcon FIco;
+  TMadeOnUse<TBitmap> FThumbnailBmp;
+  TMadeOnUse<TIcon> FIco;
   int32_t FIconIndex = -1;  // in the system image list
   TQdViewInfo ViewInfo;
 };

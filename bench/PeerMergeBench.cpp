@@ -70,7 +70,7 @@ std::unique_ptr<TQdFileList> MakeList(const String& folder, int count) {
     list->Add(std::move(item));
   }
   for (int i = 0; i < count; ++i) {
-    TBitmap& thumbnail = list->Items(i)->FThumbnailBmp;
+    TBitmap& thumbnail = *list->Items(i)->FThumbnailBmp;
     thumbnail.SetPixelFormat(pf24bit);
     thumbnail.SetSize(kThumbnailSize, kThumbnailSize);
     for (int y = 0; y < kThumbnailSize; ++y) thumbnail.ScanLine(y)[0] = static_cast<uint8_t>(i + y);
@@ -82,7 +82,7 @@ std::unique_ptr<TQdFileList> MakeList(const String& folder, int count) {
 
 void CheckArrived(const TQdFileList& list, int count) {
   if (list.Count() != count) Fail("files are missing after the transfer");
-  const TBitmap& last = list.Items(count - 1)->FThumbnailBmp;
+  const TBitmap& last = *list.Items(count - 1)->FThumbnailBmp;
   if (last.Width() != kThumbnailSize || last.ScanLine(1)[0] != static_cast<uint8_t>(count - 1 + 1))
     Fail("a thumbnail did not arrive whole");
 }

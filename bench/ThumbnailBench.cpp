@@ -418,8 +418,8 @@ TOurRun ThumbnailsThroughTheWorker(const fs::path& folder, int count, const Stri
   for (int i = 0; i < list->Count(); ++i) {
     TQdFileItem& item = *list->Items(i);
     const int mid = thumbnailer.Size() / 2;
-    if (item.FThumbnailBmp.Width() != thumbnailer.Size() ||
-        GetPixel(item.FThumbnailBmp.Canvas().Handle(), mid, mid) == static_cast<COLORREF>(thumbnailer.BackgroundColor))
+    if (item.FThumbnailBmp->Width() != thumbnailer.Size() ||
+        GetPixel(item.FThumbnailBmp->Canvas().Handle(), mid, mid) == static_cast<COLORREF>(thumbnailer.BackgroundColor))
       Fail("row " + std::to_string(i) + " shows no picture");
   }
 

@@ -97,8 +97,8 @@ TEST_F(GetThumbnailThreadTest, ThumbnailsAreSquaresOfTheThumbnailersSize) {
   FThumbnailer.SetSize(40);
   Run(true);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(FList.Items(i)->FThumbnailBmp.Width(), 40);
-    EXPECT_EQ(FList.Items(i)->FThumbnailBmp.Height(), 40);
+    EXPECT_EQ(FList.Items(i)->FThumbnailBmp->Width(), 40);
+    EXPECT_EQ(FList.Items(i)->FThumbnailBmp->Height(), 40);
   }
 }
 

@@ -119,10 +119,10 @@ TEST_F(MainListTest, SwitchingTheModeRestartsTheWorkerOnEveryRowAndSetsTheRowHei
   EXPECT_TRUE(FForm->IsListWorkerRunning());
   ASSERT_TRUE(WaitForWorker());
   EXPECT_EQ(std::set<int>(done.begin(), done.end()), (std::set<int>{0, 1, 2, 3}));
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(list.Items(i)->FThumbnailBmp.Width(), FForm->ThumbThumbnailSize()) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(list.Items(i)->FThumbnailBmp->Width(), FForm->ThumbThumbnailSize()) << i;
   // The red picture is in the middle of its square.
   const int mid = FForm->ThumbThumbnailSize() / 2;
-  EXPECT_EQ(GetPixel(list.Items(0)->FThumbnailBmp.Canvas().Handle(), mid, mid), RGB(0xFF, 0, 0));
+  EXPECT_EQ(GetPixel(list.Items(0)->FThumbnailBmp->Canvas().Handle(), mid, mid), RGB(0xFF, 0, 0));
 
   done.clear();
   Run(u"ActViewSubShowListByIcon");
@@ -130,7 +130,7 @@ TEST_F(MainListTest, SwitchingTheModeRestartsTheWorkerOnEveryRowAndSetsTheRowHei
   EXPECT_TRUE(FForm->IsListWorkerRunning());
   ASSERT_TRUE(WaitForWorker());
   EXPECT_EQ(std::set<int>(done.begin(), done.end()), (std::set<int>{0, 1, 2, 3}));
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(list.Items(i)->FThumbnailBmp.Width(), iconEdge) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(list.Items(i)->FThumbnailBmp->Width(), iconEdge) << i;
   EXPECT_EQ(list.FImageList, FForm->Thumbnailer().CurrentSysImageList());
   FForm->OnListRowDone = nullptr;
 
@@ -495,7 +495,7 @@ TEST_F(MainListTest, ThumbnailSettingsChangeOnlyWhileNoWorkerRunsAndTheThumbnail
   EXPECT_TRUE(FForm->IsListWorkerRunning());
   ASSERT_TRUE(WaitForWorker());
   const TQdFileList& list = *FForm->CurrentFileList();
-  for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list.Items(i)->FThumbnailBmp.Width(), 64);
+  for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list.Items(i)->FThumbnailBmp->Width(), 64);
   FForm->Thumbnailer().FrameWidth = 2;
   FForm->SetThumbThumbnailSize(96);
 }

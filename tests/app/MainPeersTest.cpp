@@ -254,9 +254,9 @@ TEST_F(MainPeersTest, MergeTakesEveryListWithFilesAndTheOtherWindowQuits) {
   ASSERT_NE(address, 0);
   // A thumbnail, and the sender's own icon numbers.
   TQdFileItem& png = *loose.Items(0);
-  png.FThumbnailBmp.SetPixelFormat(pf24bit);
-  png.FThumbnailBmp.SetSize(3, 2);
-  png.FThumbnailBmp.ScanLine(1)[3] = 0x56;
+  png.FThumbnailBmp->SetPixelFormat(pf24bit);
+  png.FThumbnailBmp->SetSize(3, 2);
+  png.FThumbnailBmp->ScanLine(1)[3] = 0x56;
   png.FIconIndex = 7;
   loose.FImageList = reinterpret_cast<HIMAGELIST>(0x4321);
   const int tabsBefore = TabCount(form);
@@ -286,8 +286,8 @@ TEST_F(MainPeersTest, MergeTakesEveryListWithFilesAndTheOtherWindowQuits) {
   const TQdFileList& files = *byFirstFile.at(Path("c.png"));
   ASSERT_EQ(files.Count(), 2);
   EXPECT_EQ(files.Items(0)->FFileType, 104);
-  ASSERT_EQ(files.Items(0)->FThumbnailBmp.Width(), 3);
-  EXPECT_EQ(files.Items(0)->FThumbnailBmp.ScanLine(1)[3], 0x56);
+  ASSERT_EQ(files.Items(0)->FThumbnailBmp->Width(), 3);
+  EXPECT_EQ(files.Items(0)->FThumbnailBmp->ScanLine(1)[3], 0x56);
   EXPECT_EQ(files.Items(1)->FFileType, 0);
   EXPECT_EQ(files.Items(1)->ViewInfo.CurrentAddress, address);
   // The last list that came is the current tab, its file on screen where it was.
@@ -402,7 +402,7 @@ TEST_F(MainPeersTest, ALargePayloadTravelsInPiecesAndArrivesWhole) {
   TQdFileList& list = *other.CurrentFileList();
   for (int i = 0; i < 3; ++i) list.AddItemFromFileName(Path("d.png"));
   for (int i = 0; i < list.Count(); ++i) {
-    TBitmap& bmp = list.Items(i)->FThumbnailBmp;
+    TBitmap& bmp = *list.Items(i)->FThumbnailBmp;
     bmp.SetPixelFormat(pf24bit);
     bmp.SetSize(400, 400);
     bmp.ScanLine(399)[0] = static_cast<uint8_t>(i + 1);
@@ -433,8 +433,8 @@ TEST_F(MainPeersTest, ALargePayloadTravelsInPiecesAndArrivesWhole) {
   const TQdFileList& merged = *form.GetFileList(1);
   ASSERT_EQ(merged.Count(), 4);
   for (int i = 0; i < 4; ++i) {
-    ASSERT_EQ(merged.Items(i)->FThumbnailBmp.Width(), 400);
-    EXPECT_EQ(merged.Items(i)->FThumbnailBmp.ScanLine(399)[0], i + 1);
+    ASSERT_EQ(merged.Items(i)->FThumbnailBmp->Width(), 400);
+    EXPECT_EQ(merged.Items(i)->FThumbnailBmp->ScanLine(399)[0], i + 1);
   }
 }
 
@@ -516,7 +516,7 @@ TEST_F(MainPeersTest, ABadPayloadGivesTheWarningAndNoTab) {
   // The payload's frame is whole, the list's thumbnail is no picture.
   TQdFileList withThumbnail;
   withThumbnail.AddItemFromFileName(Path("c.png"));
-  withThumbnail.Items(0)->FThumbnailBmp.SetSize(2, 2);
+  withThumbnail.Items(0)->FThumbnailBmp->SetSize(2, 2);
   TFileListBytes badPicture = withThumbnail.SaveToBytes();
   const char bm[] = "BM";
   auto at = std::search(badPicture.begin(), badPicture.end(), bm, bm + 2);

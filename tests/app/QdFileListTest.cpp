@@ -292,13 +292,13 @@ TEST(QdFileList, HandBuiltListLoadsWithItsPictures) {
   EXPECT_EQ(a.FTimeStamp, 45000.5);
   EXPECT_EQ(a.FIconIndex, 70000);
   EXPECT_EQ(a.ViewInfo.Angle, 270);
-  ASSERT_EQ(a.FThumbnailBmp.Width(), 1);
-  ASSERT_EQ(a.FThumbnailBmp.Height(), 1);
-  EXPECT_EQ(a.FThumbnailBmp.ScanLine(0)[0], 0xFF);  // blue
-  EXPECT_EQ(a.FThumbnailBmp.ScanLine(0)[2], 0x00);
-  EXPECT_EQ(a.FIco.Width(), 16);
-  EXPECT_TRUE(list[1]->FThumbnailBmp.Empty());
-  EXPECT_TRUE(list[1]->FIco.Empty());
+  ASSERT_EQ(a.FThumbnailBmp->Width(), 1);
+  ASSERT_EQ(a.FThumbnailBmp->Height(), 1);
+  EXPECT_EQ(a.FThumbnailBmp->ScanLine(0)[0], 0xFF);  // blue
+  EXPECT_EQ(a.FThumbnailBmp->ScanLine(0)[2], 0x00);
+  EXPECT_EQ(a.FIco->Width(), 16);
+  EXPECT_TRUE(list[1]->FThumbnailBmp->Empty());
+  EXPECT_TRUE(list[1]->FIco->Empty());
   EXPECT_EQ(list[1]->FDisplayName, kFixtureDisplay2);
 
   // Written again and read back, the list gives the same bytes.
@@ -307,7 +307,7 @@ TEST(QdFileList, HandBuiltListLoadsWithItsPictures) {
   again.FListId = list.FListId;
   again.LoadFromBytes(once);
   EXPECT_EQ(again.SaveToBytes(), once);
-  EXPECT_EQ(again[0]->FThumbnailBmp.Width(), 1);
+  EXPECT_EQ(again[0]->FThumbnailBmp->Width(), 1);
 }
 
 TEST(QdFileList, StreamCarriesTheLow32BitsOfTheImageListAndReadsItAsNone) {
@@ -397,7 +397,7 @@ TEST(QdFileList, DrawSysIcoDrawsTheOwnIconOrTheImageListEntry) {
   const std::vector<uint8_t> icoBytes = GreenIco();
   ico.LoadFromBytes(icoBytes.data(), icoBytes.size());
   ico.SetPosition(0);
-  list[0]->FIco.LoadFromStream(ico);
+  list[0]->FIco->LoadFromStream(ico);
 
   HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
   TIcon red;
@@ -439,8 +439,8 @@ TEST(QdFileList, AssignItemCopiesEveryField) {
   other[0]->AssignItem(*source[0]);
   EXPECT_EQ(one.SaveToBytes(), other.SaveToBytes());
   copy.AssignItem(*source[1]);
-  EXPECT_TRUE(copy.FThumbnailBmp.Empty());
-  EXPECT_TRUE(copy.FIco.Empty());
+  EXPECT_TRUE(copy.FThumbnailBmp->Empty());
+  EXPECT_TRUE(copy.FIco->Empty());
 }
 
 TEST(QdFileListManager, ListsByIdAndEmptyOnesRemoved) {
