@@ -166,19 +166,16 @@ bool WritePng(const String& path, int w, int h) {
   return fclose(f) == 0;
 }
 
-SIZE_T CurrentPrivate() {
+// The process's private memory now and at its peak so far.
+PROCESS_MEMORY_COUNTERS_EX PrivateMemory() {
   PROCESS_MEMORY_COUNTERS_EX counters{};
   counters.cb = sizeof(counters);
   GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
-  return counters.PagefileUsage;
+  return counters;
 }
 
-SIZE_T PeakPrivate() {
-  PROCESS_MEMORY_COUNTERS_EX counters{};
-  counters.cb = sizeof(counters);
-  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
-  return counters.PeakPagefileUsage;
-}
+SIZE_T CurrentPrivate() { return PrivateMemory().PagefileUsage; }
+SIZE_T PeakPrivate() { return PrivateMemory().PeakPagefileUsage; }
 
 // Peak memory above what the process had before, over the decoded 24-bit bitmap plus
 // one screen; negative when the picture could not be shown.
