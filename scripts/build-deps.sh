@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
 # Cross-builds the static MinGW x86_64 libraries (libjpeg-turbo, OpenJPEG, libpng,
-# giflib) from Debian's source packages, patches applied, into .deps/mingw.
-# A stamp per library (.deps/mingw/stamps/PKG, holding the version) skips it next time.
+# giflib) from Debian's source packages, patches applied, once per machine: into a
+# cache folder outside the clone (KP_CACHE, default ~/.cache/kolapeek2), named after
+# this script, the toolchain file and the cross compiler, so a new clone of the same
+# sources finds them built. .deps/mingw in the clone links to it.
+# A stamp per library (stamps/PKG, holding the version) skips it next time.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-deps=$here/.deps
+toolchain=$here/cmake/mingw-w64.cmake
+triple=x86_64-w64-mingw32
+jobs=$(nproc)
+
+cache=${KP_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kolapeek2}
+key=$( { cat "${BASH_SOURCE[0]}" "$toolchain"; $triple-gcc-posix --version; } | sha256sum | cut -c1-16)
+deps=$cache/deps-$key
 srcroot=$deps/src
 buildroot=$deps/build
 prefix=$deps/mingw
 stamps=$prefix/stamps
-toolchain=$here/cmake/mingw-w64.cmake
-triple=x86_64-w64-mingw32
-jobs=$(nproc)
+mkdir -p "$deps" "$here/.deps"
+if [ "$(readlink "$here/.deps/mingw" 2>/dev/null)" != "$prefix" ]; then
+  rm -rf "$here/.deps/mingw"
+  ln -s "$prefix" "$here/.deps/mingw"
+fi
+
+# Two clones setting up at once build the libraries one after the other.
+exec 9>"$deps/lock"
+flock 9
 
 packages=(libjpeg-turbo openjpeg2 libpng1.6 giflib)
 

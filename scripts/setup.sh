@@ -9,7 +9,7 @@ packages=(
   wine wine64 xvfb xauth x11-apps fonts-wine fonts-ipafont-gothic
   libz-mingw-w64-dev zlib1g-dev googletest
   libpng-dev libgif-dev libjpeg62-turbo-dev libopenjp2-7-dev
-  g++ cmake ninja-build make dpkg-dev pkg-config nasm
+  g++ cmake ninja-build make dpkg-dev pkg-config nasm ccache
   clang libclang-rt-14-dev
   imagemagick libopenjp2-tools
 )
