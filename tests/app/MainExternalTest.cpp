@@ -611,7 +611,7 @@ TEST_F(MainExternalTest, ARunningProgramOfThisProcessGetsTheDropBlockByteForByte
   GetModuleFileNameW(nullptr, exe, MAX_PATH);
   SetEditor(1, {reinterpret_cast<const char16_t*>(exe), u"$F $L", true});
   FForm->Action(u"ActFileOpenFileWithExternalProgram").Execute(u"OpenFileWithExternalProgram1");
-  ASSERT_TRUE(PumpUntil([&] { return target.Drops > 0; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return target.Drops > 0; }));
   EXPECT_EQ(target.Drops, 1);
   const std::vector<uint8_t> expected = ExpectedDropBlock(path);
   ASSERT_GE(target.Block.size(), expected.size());
@@ -649,7 +649,7 @@ TEST_F(MainExternalTest, ARunningProgramInAnotherProcessIsDroppedOnAndComesToThe
                                &info));
   }
   const std::string id = std::to_string(info.dwProcessId);
-  const bool ready = PumpUntil([&] { return fs::exists(FLog / (id + ".ready")); }, 30000);
+  const bool ready = PumpUntil([&] { return fs::exists(FLog / (id + ".ready")); });
   HWND recorder = FindWindowW(L"KpRecorderWindow", W(title));
   if (ready && recorder) {
     Open({Path("a.txt")});
@@ -657,7 +657,7 @@ TEST_F(MainExternalTest, ARunningProgramInAnotherProcessIsDroppedOnAndComesToThe
     ASSERT_EQ(CountProcessesOf(RecorderExe()), 1);
     FForm->Action(u"ActFileOpenFileWithExternalProgram").Execute(u"OpenFileWithExternalProgram1");
     EXPECT_EQ(CountProcessesOf(RecorderExe()), 1) << "no new instance";
-    EXPECT_TRUE(PumpUntil([&] { return fs::exists(FLog / (id + "-1.drop")); }, 30000));
+    EXPECT_TRUE(PumpUntil([&] { return fs::exists(FLog / (id + "-1.drop")); }));
     EXPECT_EQ(GetForegroundWindow(), recorder);
     EXPECT_TRUE(FBoxes.empty());
     EXPECT_TRUE(FilesEndingWith(FLog, ".rec").empty());

@@ -175,6 +175,13 @@ class MainFormTest : public ::testing::Test {
     FForm->SetBounds(50, 50, 700, 450);
     FForm->Show();
     Pump();
+    // Carets, keys and the views' kept positions need the window active and the focus
+    // in it; on a busy machine the activation that follows Show comes late.
+    PumpUntil([this] {
+      const HWND focus = GetFocus();
+      return GetForegroundWindow() == FForm->Handle() && focus &&
+             (focus == FForm->Handle() || IsChild(FForm->Handle(), focus));
+    });
     // The image view's watcher reports the window's first sizing whenever its thread
     // gets to it, and the window then fits the image again: that would undo a zoom or a
     // restored place in the middle of a test. Tests of resizing put FExitResize back.

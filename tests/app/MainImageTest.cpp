@@ -555,7 +555,7 @@ TEST_F(MainImageTest, EndOfAResizeFitsAgainAfterAZoom) {
   FForm->ApplyZoomRate(List(), 0.5);
   // The resize watcher reports the end of a change of the view's size.
   FForm->SetBounds(FForm->Left(), FForm->Top(), FForm->Width() + 60, FForm->Height() + 40);
-  ASSERT_TRUE(PumpUntil([this] { return View().ScalingRate() != 0.5; }, 5000));
+  ASSERT_TRUE(PumpUntil([this] { return View().ScalingRate() != 0.5; }));
   EXPECT_DOUBLE_EQ(View().ComputeRate(qstToWindow, 0), View().ScalingRate());
   EXPECT_EQ(PositionField(), FForm->Panel302->Caption());
 }

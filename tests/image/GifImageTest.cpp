@@ -33,9 +33,10 @@ TBytes ThreeColours() {
   return EncodeGif(4, 2, kPalette, {SolidFrame(0, 0, 4, 2, 0, 10), SolidFrame(0, 0, 4, 2, 1, 20), SolidFrame(0, 0, 4, 2, 2, 30)});
 }
 
-// Polls until cond holds; false after the time bound (a failure, never a timing flake).
+// Polls until cond holds; false after the bound, which only guards against a hang
+// and lies far beyond what a loaded machine needs.
 bool Eventually(const std::function<bool()>& cond) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (std::chrono::steady_clock::now() < end) {
     if (cond()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

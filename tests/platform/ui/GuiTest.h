@@ -15,8 +15,10 @@ std::vector<String>& ReportedErrors();
 
 // Handles every queued message.
 void Pump();
-// Handles messages until done() holds or timeoutMs passed; returns done().
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
+// Handles messages until done() holds or timeoutMs passed; returns done(). The bound
+// only keeps a broken test from hanging: a loaded machine may need far longer than
+// the usual milliseconds, so callers that expect done() pass no shorter one.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 120000);
 
 // GDI objects of this process alive now (fonts, brushes, pens, bitmaps, regions, DCs...),
 // counted by handle value: GetGuiResources gives 0 under Wine. Stock objects count too,

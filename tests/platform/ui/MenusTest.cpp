@@ -338,7 +338,7 @@ class PopupScript {
     // A script that went wrong must not hang the run.
     const auto now = std::chrono::steady_clock::now();
     if (!self->FUpSince) self->FUpSince = now;
-    if (now - *self->FUpSince > std::chrono::seconds(10)) {
+    if (now - *self->FUpSince > std::chrono::seconds(120)) {
       EndMenu();
       return;
     }

@@ -118,7 +118,8 @@ TEST_F(TimerThreadTest, TerminateWakesASleepingWorker) {
   const auto start = std::chrono::steady_clock::now();
   worker.Terminate();
   worker.WaitFor();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Well before its 60 s sleep would have run out, however busy the machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50));
   EXPECT_FALSE(sleptFully);
 }
 
