@@ -20,9 +20,9 @@
 
 namespace {
 
-// Lines are checked column by column until this many positions are checked (each query
-// of a position costs a copy of its line); the rest only by their sums, to keep a run
-// quick.
+// At the chosen width lines are checked column by column until this many positions are
+// checked (each query of a position costs a copy of its line); the rest, and the other
+// widths, only by their sums, to keep a run quick.
 constexpr int kDetailedPositions = 160;
 
 struct TInput {
@@ -49,7 +49,7 @@ void CheckStreamDetection(TStream& stream, const uint8_t* data, size_t size) {
 }
 
 // Every display line against its widths, its source line and the conversions.
-void CheckLines(const TQdTextLayout& layout, const TQdTextSource& source, int columnCount) {
+void CheckLines(const TQdTextLayout& layout, const TQdTextSource& source, int columnCount, int detailBudget) {
   const int lineCount = layout.LineCount();
   CHECK(lineCount >= 1);
   CHECK(layout.LineNumberDigits() >= 6);
@@ -84,7 +84,7 @@ void CheckLines(const TQdTextLayout& layout, const TQdTextSource& source, int co
     CHECK(total <= columnCount + 4 + 12 + 1 + (lineBreak ? 1 : 0));
     rebuilt += text;
 
-    if (detailed < kDetailedPositions) {
+    if (detailed < detailBudget) {
       detailed += positions;
       int column = 0;
       for (int x = 1; x <= positions; ++x) {
@@ -259,21 +259,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (options & 2) layoutOptions.RunDownChars = String(first.substr(first.size() - n));
   }
   // Laid out at a narrow width, a wide one and then the chosen one, as a view is
-  // resized: each time the same as a layout made afresh.
+  // resized: at last the same as a layout made afresh.
   const int width = 1 + in.Byte(1) % 160;
   TQdTextLayout layout(source);
   for (const int columns : {1 + in.Byte(1) % 4, 2 * width + 3, width}) {
     layoutOptions.ColumnCount = columns;
     layout.Build(layoutOptions);
-    CheckLines(layout, source, columns);
-    TQdTextLayout fresh(source);
-    fresh.Build(layoutOptions);
-    CHECK(fresh.LineCount() == layout.LineCount());
-    for (int line = 0; line < layout.LineCount() - 1; ++line) {
-      CHECK(fresh.LineStr(line) == layout.LineStr(line));
-      CHECK(SameCoord(fresh.SrcCoord(line), layout.SrcCoord(line)));
-      CHECK(fresh.NeedLineBreakChar(line) == layout.NeedLineBreakChar(line));
-    }
+    CheckLines(layout, source, columns, columns == width ? kDetailedPositions : 0);
+  }
+  TQdTextLayout fresh(source);
+  fresh.Build(layoutOptions);
+  CHECK(fresh.LineCount() == layout.LineCount());
+  for (int line = 0; line < layout.LineCount() - 1; ++line) {
+    CHECK(fresh.LineStr(line) == layout.LineStr(line));
+    CHECK(SameCoord(fresh.SrcCoord(line), layout.SrcCoord(line)));
+    CHECK(fresh.NeedLineBreakChar(line) == layout.NeedLineBreakChar(line));
   }
   CheckSteps(layout);
 

@@ -32,7 +32,7 @@ targets=(
   "FuzzAni|ani"
   "FuzzMetafileCheck|-"
   "FuzzText|text"
-  "FuzzIso2022Jp|text"
+  "FuzzIso2022Jp|shorttexts"
   "FuzzGif|images gifs"
   "FuzzPng|images pngs"
   "FuzzBmp|images"
@@ -102,6 +102,16 @@ jpegs() {
 }
 
 text() { python3 fuzz/make_seeds.py text "$1"; }
+# A short Japanese text in every character set, after four bytes of FuzzText's choices:
+# quick seeds for a target that reads any bytes.
+shorttexts() {
+  local dir=$1 sample=$'日本語の「テキスト」、行末。\r\nline two\twith a tab\r\n'
+  local code=0 set
+  for set in ASCII SHIFT_JIS EUC-JP ISO-2022-JP UTF-8 UTF-16LE UTF-16BE; do
+    { printf "\\x$(printf %02x $code)\\x0a\\x05\\xc3"; printf '%s' "$sample" | iconv -c -t "$set"; } >"$dir/$set.txt"
+    code=$((code + 1))
+  done
+}
 ani() { python3 fuzz/make_seeds.py ani "$1"; }
 chunks() { python3 fuzz/make_seeds.py chunks "$1"; }
 # The hand-built file list of the tests and a framed payload holding it.
