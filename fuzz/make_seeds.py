@@ -133,6 +133,9 @@ def text_seeds(folder):
         # the text, and now and then the view model (options with both top bits).
         for variant, (width, block, options) in enumerate([(40, 5, 0x00), (7, 64, 0x05), (200, 3, 0x1F),
                                                            (80, 13, 0xC3)]):
+            # The view model reads in large blocks, dear in a sanitized run: two sets will do.
+            if options & 0xC0 and name not in ("cp932", "utf-8"):
+                continue
             head = bytes([index, width, block, options])
             save(folder, "%s-%d.txt" % (name, variant), head + body)
     save(folder, "utf8-bom.txt", bytes([4, 30, 7, 0]) + b"\xef\xbb\xbf" + TEXT.encode("utf-8"))
