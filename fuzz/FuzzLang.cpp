@@ -1,6 +1,7 @@
 // libFuzzer target: a language file. Every key reads, and every message pattern formats
 // with the arguments the program gives it: a pattern from the file that does not fit
-// falls back to the built-in one, which always fits; nothing raises.
+// falls back to the built-in one, which always fits; nothing raises. Seeds and the
+// dictionary (UTF-16LE section and key names, directives) are made by scripts/fuzz.sh.
 #include <cstddef>
 #include <cstdint>
 
@@ -24,6 +25,14 @@ void CheckPattern(const TIniFile& ini, const char16_t* section, const char16_t* 
   const String shown = LangFormat(pattern, builtin, args);
   // Widths are capped, so the text stays near the pattern's size.
   CHECK(shown.size() <= (pattern.size() + builtin.size() + 64) * 1100);
+  // The file's pattern when it fits, else the built-in one.
+  String expected;
+  try {
+    expected = Format(pattern, args);
+  } catch (const EConvertError&) {
+    expected = Format(builtin, args);
+  }
+  CHECK(shown == expected);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // libFuzzer target: a file read as text the way the text view reads it. The first bytes
 // choose the character set, the wrapping width, the decoding block size and the breaking
-// characters; the rest is the file. The text is decoded, split into lines, wrapped, and
-// walked position by position, and the answers of the layout must agree with each other.
+// characters; the rest is the file. The text is decoded, split into lines, wrapped at
+// three widths, and walked position by position, and the answers of the layout must
+// agree with each other.
 // The text-or-binary test and the character-set detection see the same bytes.
 #include <algorithm>
 #include <cstddef>
@@ -19,8 +20,10 @@
 
 namespace {
 
-// Lines checked column by column; the rest only by their sums, to keep a run quick.
-constexpr int kDetailedLines = 256;
+// At the chosen width lines are checked column by column until this many positions are
+// checked (each query of a position costs a copy of its line); the rest, and the other
+// widths, only by their sums, to keep a run quick.
+constexpr int kDetailedPositions = 160;
 
 struct TInput {
   const uint8_t* Data;
@@ -46,7 +49,7 @@ void CheckStreamDetection(TStream& stream, const uint8_t* data, size_t size) {
 }
 
 // Every display line against its widths, its source line and the conversions.
-void CheckLines(const TQdTextLayout& layout, const TQdTextSource& source, int columnCount) {
+void CheckLines(const TQdTextLayout& layout, const TQdTextSource& source, int columnCount, int detailBudget) {
   const int lineCount = layout.LineCount();
   CHECK(lineCount >= 1);
   CHECK(layout.LineNumberDigits() >= 6);
@@ -57,6 +60,7 @@ void CheckLines(const TQdTextLayout& layout, const TQdTextSource& source, int co
   CHECK(layout.IsEofLine(lineCount - 1));
 
   int srcLine = 0;
+  int detailed = 0;
   String rebuilt;  // the pieces of the current source line put together
   for (int line = 0; line < lineCount - 1; ++line) {
     const StringView text = layout.LineStr(line);
@@ -80,7 +84,8 @@ void CheckLines(const TQdTextLayout& layout, const TQdTextSource& source, int co
     CHECK(total <= columnCount + 4 + 12 + 1 + (lineBreak ? 1 : 0));
     rebuilt += text;
 
-    if (line < kDetailedLines) {
+    if (detailed < detailBudget) {
+      detailed += positions;
       int column = 0;
       for (int x = 1; x <= positions; ++x) {
         const TQdCoord coord = MakeCoord(x, line);
@@ -246,7 +251,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
 
   TQdTextLayoutOptions layoutOptions;
-  layoutOptions.ColumnCount = 1 + in.Byte(1) % 160;
   // Breaking characters taken from the text itself, surrogates and all.
   if ((options & 3) != 0 && source.LineCount() > 0) {
     const StringView first = source.Line(0);
@@ -254,9 +258,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (options & 1) layoutOptions.HangingChars = String(first.substr(0, n));
     if (options & 2) layoutOptions.RunDownChars = String(first.substr(first.size() - n));
   }
+  // Laid out at a narrow width, a wide one and then the chosen one, as a view is
+  // resized: at last the same as a layout made afresh.
+  const int width = 1 + in.Byte(1) % 160;
   TQdTextLayout layout(source);
-  layout.Build(layoutOptions);
-  CheckLines(layout, source, layoutOptions.ColumnCount);
+  for (const int columns : {1 + in.Byte(1) % 4, 2 * width + 3, width}) {
+    layoutOptions.ColumnCount = columns;
+    layout.Build(layoutOptions);
+    CheckLines(layout, source, columns, columns == width ? kDetailedPositions : 0);
+  }
+  TQdTextLayout fresh(source);
+  fresh.Build(layoutOptions);
+  CHECK(fresh.LineCount() == layout.LineCount());
+  for (int line = 0; line < layout.LineCount() - 1; ++line) {
+    CHECK(fresh.LineStr(line) == layout.LineStr(line));
+    CHECK(SameCoord(fresh.SrcCoord(line), layout.SrcCoord(line)));
+    CHECK(fresh.NeedLineBreakChar(line) == layout.NeedLineBreakChar(line));
+  }
   CheckSteps(layout);
 
   // The view's model and the stream forms of detection read in large blocks, which

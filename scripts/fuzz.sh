@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of the portable parsers with clang's libFuzzer
-# (AddressSanitizer, UndefinedBehaviorSanitizer) into build/fuzz/ and runs each for a
-# short fixed time with a fixed seed. Any crash, leak, timeout or oversized
-# allocation makes the script fail.
+# (AddressSanitizer, UndefinedBehaviorSanitizer) in one CMake build (fuzz/CMakeLists.txt,
+# build/fuzz/) and runs each for a short fixed time with a fixed seed, as many at once as
+# there are cores. Any crash, leak, timeout or oversized allocation makes the script fail.
 #
 #   scripts/fuzz.sh          about 20 s per target
 #   scripts/fuzz.sh --long   10 min per target
+#
+# KP_FUZZ_JOBS sets how many targets build and run at once (default: nproc).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -13,6 +15,7 @@ out=$root/build/fuzz
 
 seconds=20
 [[ ${1:-} == --long ]] && seconds=600
+jobs=${KP_FUZZ_JOBS:-$(nproc)}
 
 CXX=${CXX:-clang++}
 if ! command -v "$CXX" >/dev/null 2>&1; then
@@ -20,52 +23,37 @@ if ! command -v "$CXX" >/dev/null 2>&1; then
   exit 0
 fi
 
-# Sources every target links.
-common_sources=(platform/base/String.cpp platform/base/Stream.cpp platform/base/Encoding.cpp platform/base/Iso2022Jp.cpp platform/base/CodePageIconv.cpp)
-
-# One target a line: name (fuzz/<name>.cpp) | its further sources | seed maker or - |
-# libraries it links besides zlib (may be left out)
+# One target a line: name (fuzz/<name>.cpp) | the seed makers of its corpus, or -.
+# A dictionary fuzz/<name>.dict is used when it exists.
 targets=(
-  "FuzzImageInfo|platform/pictures/ImageHeaders.cpp QdUnits/image/QdImageViewUtils.cpp|image_seeds"
-  "FuzzBrokenImage|platform/pictures/ImageHeaders.cpp QdUnits/image/QdImageViewUtils.cpp|image_seeds"
-  "FuzzCurIco|QdUnits/image/QdCurIcoParser.cpp|image_seeds"
-  "FuzzAni|QdUnits/image/QdAniParser.cpp QdUnits/image/QdCurIcoParser.cpp|-"
-  "FuzzMetafileCheck|platform/pictures/MetafileCheck.cpp|-"
-  "FuzzText|platform/base/Format.cpp platform/base/RegExpr.cpp QdUnits/views/EastAsianWidthTable.cpp QdUnits/views/QdBinaryTextViewUtils.cpp QdUnits/views/QdTextSource.cpp QdUnits/views/QdTextLayout.cpp QdUnits/views/QdTextViewGeometry.cpp QdUnits/views/QdTextViewModel.cpp|text_seeds"
-  "FuzzIso2022Jp||text_seeds"
-  "FuzzGif|platform/pictures/GifDecoder.cpp platform/pictures/GifCompositor.cpp platform/pictures/PictureData.cpp|gif_seeds|-lgif"
-  "FuzzPng|platform/graphics/PngDecoder.cpp|png_seeds|-lpng16"
-  "FuzzBmp|platform/graphics/BmpDecoder.cpp|image_seeds"
-  "FuzzJpeg|platform/pictures/JpegDecoder.cpp|image_seeds|-ljpeg"
-  "FuzzJp2|platform/pictures/Jp2Decoder.cpp platform/pictures/ImageHeaders.cpp|image_seeds|-I/usr/include/openjpeg-2.5 -lopenjp2"
-  "FuzzSpinValue|QdUnits/controls/QdSpinValue.cpp|-"
-  "FuzzFileList|app/FileListStream.cpp|filelist_seeds"
-  "FuzzPeerChunks|app/PeerChunks.cpp|-"
-  "FuzzPeerPayload|app/PeerPayload.cpp app/FileListStream.cpp|filelist_seeds"
-  "FuzzLang|app/LangTable.cpp platform/base/IniFile.cpp platform/base/Format.cpp|-"
-  "FuzzVersionBlock|app/VersionBlock.cpp platform/base/Format.cpp|version_seeds"
-  "FuzzIni|platform/base/IniFile.cpp app/IniValues.cpp app/ShortCutFile.cpp platform/ui/ShortCut.cpp platform/graphics/Color.cpp|-"
+  "FuzzImageInfo|images"
+  "FuzzBrokenImage|images"
+  "FuzzCurIco|images"
+  "FuzzAni|ani"
+  "FuzzMetafileCheck|-"
+  "FuzzText|text"
+  "FuzzIso2022Jp|shorttexts"
+  "FuzzGif|images gifs"
+  "FuzzPng|images pngs"
+  "FuzzBmp|images"
+  "FuzzJpeg|images jpegs"
+  "FuzzJp2|images"
+  "FuzzSpinValue|-"
+  "FuzzFileList|filelists"
+  "FuzzPeerChunks|chunks"
+  "FuzzPeerPayload|filelists"
+  "FuzzLang|langs"
+  "FuzzVersionBlock|versions"
+  "FuzzIni|-"
 )
 
-# The hand-built file list of the tests and a framed payload holding it.
-filelist_seeds() {
-  local dir=$1
-  "$CXX" -std=c++20 -I"$root" fuzz/FileListSeeds.cpp app/FileListStream.cpp "${common_sources[@]}" \
-      -o "$out/FileListSeeds" && "$out/FileListSeeds" "$dir"
-}
-
-# The hand-built version blocks of the tests.
-version_seeds() {
-  local dir=$1
-  "$CXX" -std=c++20 -I"$root" fuzz/VersionBlockSeeds.cpp app/VersionBlock.cpp platform/base/Format.cpp \
-      "${common_sources[@]}" -o "$out/VersionBlockSeeds" && "$out/VersionBlockSeeds" "$dir"
-}
+# Each seed maker fills the folder it is given.
 
 # Small real files of every format ImageMagick writes, when it is there.
-image_seeds() {
+images() {
   local dir=$1
   command -v convert >/dev/null 2>&1 || return 0
-  local src=$dir/../seed-src.ppm
+  local src=$dir/seed-src.ppm
   convert rose: -resize 12x8! -depth 8 "$src" || return 0
   local item
   for item in BMP3:a.bmp BMP:b.bmp GIF:c.gif JPEG:d.jpg PNG8:e.png PNG24:f.png PNG64:g.png TIFF:h.tif \
@@ -76,21 +64,9 @@ image_seeds() {
   rm -f "$src"
 }
 
-# A short Japanese text in every character set, after the four bytes by which FuzzText
-# picks the set (the first byte) and its wrapping.
-text_seeds() {
-  local dir=$1 sample=$'日本語の「テキスト」、行末。\r\nline two\twith a tab\r\n'
-  local code=0 set
-  for set in ASCII SHIFT_JIS EUC-JP ISO-2022-JP UTF-8 UTF-16LE UTF-16BE; do
-    { printf "\\x$(printf %02x $code)\\x0a\\x05\\xc3"; printf '%s' "$sample" | iconv -c -t "$set"; } >"$dir/$set.txt"
-    code=$((code + 1))
-  done
-}
-
-# Animated GIFs with each disposal and an interlaced one, and the image seeds.
-gif_seeds() {
+# Animated GIFs with each disposal and an interlaced one.
+gifs() {
   local dir=$1 disposal
-  image_seeds "$dir"
   command -v convert >/dev/null 2>&1 || return 0
   for disposal in None Background Previous; do
     convert -delay 5 -dispose $disposal -size 8x6 xc:none \( -size 4x3 xc:blue -repage +1+1 \) \
@@ -99,47 +75,121 @@ gif_seeds() {
   convert -size 8x8 gradient: -interlace GIF "$dir/interlaced.gif" 2>/dev/null || true
 }
 
-# Interlaced PNGs of 8 and 16 bits, a text chunk claiming 780 MiB in a short file, and
-# the image seeds.
-png_seeds() {
+# PNGs of every colour type and depth, a text chunk claiming 780 MiB in a short file, and
+# ImageMagick's interlaced PNGs of 8 and 16 bits.
+pngs() {
   local dir=$1
+  python3 fuzz/make_seeds.py png "$dir" || return 1
   printf '\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x04\x00\x00\x00\x04\x08\x02\x00\x00\x00\x26\x93\x09\x29\x30\xe3\x54\x25tEXta\x00bbbb' >"$dir/claim.png"
-  image_seeds "$dir"
   command -v convert >/dev/null 2>&1 || return 0
   convert rose: -resize 9x7! -interlace PNG "$dir/interlaced.png" 2>/dev/null || true
   convert rose: -resize 9x7! -interlace PNG -depth 16 "$dir/interlaced16.png" 2>/dev/null || true
 }
 
+# JPEGs of each sampling, grey, progressive, and CMYK with and without Adobe's marker,
+# large enough to be reduced.
+jpegs() {
+  local dir=$1
+  command -v convert >/dev/null 2>&1 || return 0
+  local -a src=(rose: -resize 40x24!)
+  convert "${src[@]}" -sampling-factor 2x2 "$dir/j420.jpg" 2>/dev/null || true
+  convert "${src[@]}" -sampling-factor 1x1 -quality 95 "$dir/j444.jpg" 2>/dev/null || true
+  convert "${src[@]}" -sampling-factor 2x1 -interlace Plane "$dir/j422-progressive.jpg" 2>/dev/null || true
+  convert "${src[@]}" -colorspace Gray "$dir/gray.jpg" 2>/dev/null || true
+  convert "${src[@]}" -colorspace CMYK "$dir/cmyk.jpg" 2>/dev/null || true
+  convert "${src[@]}" -colorspace CMYK -interlace Plane "$dir/cmyk-progressive.jpg" 2>/dev/null || true
+  python3 fuzz/make_seeds.py jpeg "$dir"
+}
+
+text() { python3 fuzz/make_seeds.py text "$1"; }
+# A short Japanese text in every character set, after four bytes of FuzzText's choices:
+# quick seeds for a target that reads any bytes.
+shorttexts() {
+  local dir=$1 sample=$'日本語の「テキスト」、行末。\r\nline two\twith a tab\r\n'
+  local code=0 set
+  for set in ASCII SHIFT_JIS EUC-JP ISO-2022-JP UTF-8 UTF-16LE UTF-16BE; do
+    { printf "\\x$(printf %02x $code)\\x0a\\x05\\xc3"; printf '%s' "$sample" | iconv -c -t "$set"; } >"$dir/$set.txt"
+    code=$((code + 1))
+  done
+}
+ani() { python3 fuzz/make_seeds.py ani "$1"; }
+chunks() { python3 fuzz/make_seeds.py chunks "$1"; }
+# The hand-built file list of the tests and a framed payload holding it.
+filelists() { "$out/FileListSeeds" "$1"; }
+# The hand-built version blocks of the tests.
+versions() { "$out/VersionBlockSeeds" "$1"; }
+# The built-in language file, and files whose message patterns fit or do not.
+langs() { "$out/LangSeeds" "$1"; }
+
+echo "== building the fuzz targets ($jobs at once)"
 mkdir -p "$out"
+if ! { CXX=$CXX cmake -S fuzz -B "$out" -G Ninja && cmake --build "$out" -j "$jobs"; } >"$out/build.log" 2>&1; then
+  tail -n 40 "$out/build.log"
+  echo "fuzz.sh: the fuzz targets do not build (log: $out/build.log)"
+  exit 1
+fi
+
+# Each seed maker runs once; a target's seeds are the folders of its makers.
 rc=0
+rm -rf "$out/seeds" "$out/corpus"
+declare -A made=()
 for entry in "${targets[@]}"; do
-  IFS='|' read -r name sources seeder libraries <<<"$entry"
-  read -ra extra <<<"$sources"
-  read -ra libs <<<"$libraries"
-  echo "== $name: building"
-  if ! "$CXX" -std=c++20 -g -O1 -fno-omit-frame-pointer \
-      -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-      -I"$root" "fuzz/$name.cpp" "${common_sources[@]}" "${extra[@]}" "${libs[@]}" -lz -o "$out/$name"; then
-    echo "fuzz.sh: $name does not build"
-    rc=1
-    continue
-  fi
+  IFS='|' read -r name seeders <<<"$entry"
+  [[ $seeders == - ]] && continue
+  for seeder in $seeders; do
+    [[ -n ${made[$seeder]:-} ]] && continue
+    mkdir -p "$out/seeds/$seeder"
+    if ! "$seeder" "$out/seeds/$seeder"; then
+      echo "fuzz.sh: the seeds '$seeder' could not be made"
+      rc=1
+    fi
+    made[$seeder]=1
+  done
+done
 
-  corpus=$out/corpus/$name
-  rm -rf "$corpus"
+# Runs one target; prints one line with its result and leaves its exit code beside the log.
+run_target() {
+  local name=$1 seeders=$2 seeder
+  local corpus=$out/corpus/$name
+  local -a dirs=("$corpus") dict=()
   mkdir -p "$corpus" "$out/artifacts"
-  [[ $seeder != - ]] && "$seeder" "$corpus"
+  if [[ $seeders != - ]]; then
+    for seeder in $seeders; do dirs+=("$out/seeds/$seeder"); done
+  fi
+  [[ -f fuzz/$name.dict ]] && dict=(-dict="fuzz/$name.dict")
+  "$out/$name" -seed=1 -max_total_time="$seconds" -max_len=16384 -rss_limit_mb=512 \
+      -malloc_limit_mb=64 -timeout=5 -print_final_stats=1 "${dict[@]}" \
+      -artifact_prefix="$out/artifacts/$name-" "${dirs[@]}" >"$out/$name.log" 2>&1
+  local status=$?
+  echo $status >"$out/$name.rc"
+  if [[ $status == 0 ]]; then
+    echo "== $name: ok: $(grep -E '^stat::number_of_executed_runs|^Done' "$out/$name.log" | tr '\n' ' ')"
+  else
+    echo "== $name: FAILED (exit $status)"
+  fi
+}
 
-  echo "== $name: fuzzing for $seconds s"
-  if ! "$out/$name" -seed=1 -max_total_time="$seconds" -max_len=16384 -rss_limit_mb=512 \
-      -malloc_limit_mb=64 -timeout=5 -print_final_stats=1 \
-      -artifact_prefix="$out/artifacts/$name-" "$corpus" >"$out/$name.log" 2>&1; then
+echo "== fuzzing every target for $seconds s, $jobs at once"
+running=0
+for entry in "${targets[@]}"; do
+  IFS='|' read -r name seeders <<<"$entry"
+  rm -f "$out/$name.rc"
+  if (( running >= jobs )); then
+    wait -n
+    running=$((running - 1))
+  fi
+  run_target "$name" "$seeders" &
+  running=$((running + 1))
+done
+wait
+
+for entry in "${targets[@]}"; do
+  IFS='|' read -r name seeders <<<"$entry"
+  if [[ $(cat "$out/$name.rc" 2>/dev/null) != 0 ]]; then
+    echo "---- $name"
     tail -n 40 "$out/$name.log"
     echo "fuzz.sh: $name FAILED (log: $out/$name.log, inputs: $out/artifacts/)"
     rc=1
-  else
-    grep -E '^stat::number_of_executed_runs|^Done' "$out/$name.log" | tr '\n' ' '
-    echo
   fi
 done
 exit $rc
