@@ -361,6 +361,12 @@ bool HoldsImageData(TStream& stream, int64_t start, uint64_t needed) {
   return found >= needed;
 }
 
+bool HoldsImageDataFor(TStream& stream, int64_t start, uint32_t width, uint32_t height, int bitDepth, int colorType,
+                       bool interlaced) {
+  const uint64_t filtered = FilteredSize(width, height, PngChannels(colorType) * bitDepth, interlaced);
+  return HoldsImageData(stream, start, filtered / kMaxInflateRatio);
+}
+
 // With a background, transparent pixels are blended over it; without, a PNG that is not
 // opaque gives false.
 bool DecodePngBgr(TStream& stream, const TPngBackground* background,
@@ -387,9 +393,8 @@ bool DecodePngBgr(TStream& stream, const TPngBackground* background,
   if (int64_t{width} * height > maxPixels) throw EOutOfResources(kSImageTooLarge);
   // The rows are made at once: a truncated or crafted file whose data cannot fill them is
   // refused first.
-  const uint64_t filtered =
-      FilteredSize(width, height, PngChannels(colorType) * bitDepth, interlace != PNG_INTERLACE_NONE);
-  if (!HoldsImageData(stream, start, filtered / kMaxInflateRatio)) Raise("the image data is too short for its size");
+  if (!HoldsImageDataFor(stream, start, width, height, bitDepth, colorType, interlace != PNG_INTERLACE_NONE))
+    Raise("the image data is too short for its size");
 
   if (opaque) {
     int passes = 1;
@@ -430,4 +435,14 @@ bool DecodeOpaquePngBgr(TStream& stream, const std::function<TPngRows(int width,
 bool DecodePngOnBackgroundBgr(TStream& stream, TPngBackground background,
                               const std::function<TPngRows(int width, int height)>& begin, int64_t maxPixels) {
   return DecodePngBgr(stream, &background, begin, maxPixels);
+}
+
+bool PngImageDataCanFillRows(TStream& stream) {
+  const int64_t start = stream.Position();
+  uint8_t header[33] = {};  // signature, then the IHDR chunk
+  const bool read = stream.Read(header, sizeof(header)) == sizeof(header);
+  stream.SetPosition(start);
+  if (!read || std::memcmp(header + 12, "IHDR", 4) != 0) return true;  // not for this test to judge
+  return HoldsImageDataFor(stream, start, Be32(header + 16), Be32(header + 20), header[24], header[25],
+                           header[28] != 0);
 }

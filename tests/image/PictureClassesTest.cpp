@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -479,6 +485,57 @@ TEST(PictureClassesTest, HugeDeclaredSizesRaiseBeforeAnyAllocation) {
     } catch (const EOutOfResources&) {
     } catch (const EInvalidGraphic&) {
     }
+  }
+}
+
+// Notes the most memory the process holds at any of its reads: a decoder reading on
+// after it made its bitmap shows it.
+class TMemoryWatchingStream : public TMemoryStream {
+ public:
+  int32_t Read(void* buffer, int32_t count) override {
+    Most = std::max(Most, WorkingSet());
+    return TMemoryStream::Read(buffer, count);
+  }
+  static SIZE_T WorkingSet() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)) ? counters.WorkingSetSize : 0;
+  }
+  SIZE_T Most = 0;
+};
+
+TEST(PictureClassesTest, ATinyPngClaimingAHugeSizeIsRefusedBeforeItsBitmapIsMade) {
+  // 20000 x 20000 pixels claimed by a few hundred bytes: the rows would take gigabytes.
+  using PngTest::Bytes;
+  using PngTest::MakePng;
+  const Bytes rows(2000, 0);
+  const Bytes files[] = {MakePng(20000, 20000, 8, 2, rows), MakePng(20000, 20000, 8, 2, rows, {}, {}, 1),
+                         MakePng(20000, 20000, 8, 6, rows)};
+  for (const Bytes& file : files) {
+    for (bool shown : {true, false}) {
+      SCOPED_TRACE(shown ? "shown" : "kept");
+      TSynPicture picture;
+      TMemoryWatchingStream stream;
+      stream.LoadFromBytes(file.data(), file.size());
+      const SIZE_T before = TMemoryWatchingStream::WorkingSet();
+      if (shown)
+        EXPECT_THROW(picture.LoadForShowing(stream), EInvalidGraphic);
+      else
+        EXPECT_THROW(picture.LoadFromStream(stream), EInvalidGraphic);
+      EXPECT_TRUE(picture.Empty());
+      EXPECT_LT(stream.Most, before + (SIZE_T{256} << 20));
+    }
+  }
+
+  // A PNG whose data fills its rows still loads either way.
+  const Bytes small = MakePng(3, 2, 8, 2, {0, 7, 7, 7, 7, 7, 7, 7, 7, 7, 0, 7, 7, 7, 7, 7, 7, 7, 7, 7});
+  for (bool shown : {true, false}) {
+    TSynPicture picture;
+    auto stream = StreamOf(small);
+    if (shown)
+      picture.LoadForShowing(*stream);
+    else
+      picture.LoadFromStream(*stream);
+    EXPECT_EQ(picture.Width(), 3);
   }
 }
 

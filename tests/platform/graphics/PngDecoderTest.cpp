@@ -363,6 +363,11 @@ TEST(PngDecoderTest, ImageDataTooShortForTheRowsIsRefusedBeforeTheyAreMade) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
+    TMemoryStream file;
+    file.LoadFromBytes(c.File.data(), c.File.size());
+    file.SetPosition(0);
+    EXPECT_FALSE(PngImageDataCanFillRows(file));
+    EXPECT_EQ(file.Position(), 0);
     for (bool onBackground : {false, true}) {
       TRowsTarget target;
       auto rowsMadeFor = [&target](int width, int height) -> TPngRows {
@@ -384,6 +389,10 @@ TEST(PngDecoderTest, ImageDataTooShortForTheRowsIsRefusedBeforeTheyAreMade) {
   for (int interlace : {0, 1}) {
     const Bytes zeros = RawRows(1000, 1000, 3, interlace != 0, [](int, int, int) { return uint8_t(0); });
     const Bytes dense = MakePng(1000, 1000, 8, 2, zeros, {}, {}, static_cast<uint8_t>(interlace));
+    TMemoryStream file;
+    file.LoadFromBytes(dense.data(), dense.size());
+    file.SetPosition(0);
+    EXPECT_TRUE(PngImageDataCanFillRows(file));
     TRowsTarget target;
     EXPECT_TRUE(DecodeOpaque(dense, target)) << interlace;
     EXPECT_EQ(target.Calls, 1);
