@@ -14,6 +14,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "QdUnits/image/QdBitmapOps.h"
 #include "QdUnits/image/QdImageViewUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/pictures/GdiPlusImage.h"
@@ -207,6 +208,71 @@ TEST(PictureClassesTest, PngAlphaBlendsOverTheCanvasAndIsKeptForCopies) {
   EXPECT_EQ(copy.PixelFormat(), pf32bit);
   EXPECT_EQ(copy.ScanLine(4)[4 * 28 + 3], 0);
   EXPECT_EQ(copy.ScanLine(4)[4 * 4 + 3], 255);
+}
+
+// A 3 x 1 BMP of red pixels of alpha 0, 128 and 255 (or alpha as given), 32 bits a
+// pixel under a header of headerSize bytes; with bit fields the masks are in the header
+// (after a 40-byte one).
+TBytes RedBmp32(uint32_t headerSize, bool bitFields, uint32_t alphaMask, std::array<uint8_t, 3> alphas = {0, 128, 255}) {
+  const uint32_t masksAfter = bitFields && headerSize == 40 ? 12 : 0;
+  const uint32_t offset = 14 + headerSize + masksAfter, pixelBytes = 12;
+  TBytes b = {'B', 'M'};
+  auto le = [&b](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  le(offset + pixelBytes, 4), le(0, 4), le(offset, 4);
+  le(headerSize, 4), le(3, 4), le(1, 4), le(1, 2), le(32, 2), le(bitFields ? 3 : 0, 4), le(pixelBytes, 4);
+  le(2835, 4), le(2835, 4), le(0, 4), le(0, 4);
+  if (headerSize > 40 || masksAfter) le(0x00FF0000, 4), le(0x0000FF00, 4), le(0x000000FF, 4);
+  if (headerSize > 52) le(alphaMask, 4);
+  b.resize(offset);
+  for (uint8_t a : alphas) b.insert(b.end(), {0, 0, 255, a});
+  return b;
+}
+
+TEST(PictureClassesTest, BmpAlphaBlendsWhereTheHeaderDeclaresIt) {
+  const TRgb half{128, 0, 127};  // red at alpha 128 over blue
+  const TRgb blended[] = {kBlue, half, kRed}, opaque[] = {kRed, kRed, kRed};
+  const struct {
+    const char* Name;
+    TBytes File;
+    const TRgb* Expected;
+  } cases[] = {
+      {"V5 header", RedBmp32(124, false, 0), blended},
+      {"V4 header", RedBmp32(108, false, 0), blended},
+      {"bit fields with an alpha mask", RedBmp32(56, true, 0xFF000000), blended},
+      {"V5 bit fields with an alpha mask", RedBmp32(124, true, 0xFF000000), blended},
+      {"bit fields without an alpha mask", RedBmp32(124, true, 0), opaque},
+      {"bit fields after a 40-byte header", RedBmp32(40, true, 0), opaque},
+      {"40-byte header", RedBmp32(40, false, 0), opaque},
+      {"alpha all 0", RedBmp32(124, false, 0, {0, 0, 0}), opaque},
+      {"alpha all opaque", RedBmp32(124, false, 0, {255, 255, 255}), opaque},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBitmap bmp;
+    LoadInto(bmp, c.File);
+    ASSERT_EQ(bmp.Width(), 3);
+    auto drawn = Drawn(bmp, clBlue);
+    for (int x = 0; x < 3; ++x) EXPECT_TRUE(Near(PixelOf(*drawn, x, 0), c.Expected[x], 2)) << x;
+
+    // Scaled, and through the flattening the views use.
+    TBitmap wide(6, 2, pf24bit);
+    wide.Canvas().Brush().SetColor(clBlue);
+    wide.Canvas().FillRect(Rect(0, 0, 6, 2));
+    wide.Canvas().StretchDraw(Rect(0, 0, 6, 2), bmp);
+    for (int x = 0; x < 3; ++x) EXPECT_TRUE(Near(PixelOf(wide, 2 * x + 1, 1), c.Expected[x], 2)) << x;
+    TBitmap flat;
+    DrawOnBackground(bmp, flat, clBlue);
+    for (int x = 0; x < 3; ++x) EXPECT_TRUE(Near(PixelOf(flat, x, 0), c.Expected[x], 2)) << x;
+
+    // A copy keeps the alpha; at 24 bits there is none.
+    TBitmap copy;
+    copy.Assign(bmp);
+    EXPECT_EQ(copy.AlphaFormat(), bmp.AlphaFormat());
+    copy.SetPixelFormat(pf24bit);
+    EXPECT_EQ(copy.AlphaFormat(), afIgnored);
+  }
 }
 
 TEST(PictureClassesTest, GdiPlusPictureStretchesAndTakesOtherPictures) {
