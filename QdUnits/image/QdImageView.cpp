@@ -469,6 +469,11 @@ void TQdImageView::LoadFromStream(TStream& AStream) {
     ReadImageInfo(AStream, FImageFormat, FImageInfo);
     CheckImageSize(FImageInfo.Width, FImageInfo.Height);
     LoadPicture(AStream);
+    // A GIF's damaged screen size is cut to its frames by the decoder: fitted as shown.
+    if (FImageFormat == ifGif) {
+      FImageInfo.Width = FPicture->Width();
+      FImageInfo.Height = FPicture->Height();
+    }
     ShowOriginal();
     CheckImageSize(FImage->Width(), FImage->Height());
   } catch (...) {

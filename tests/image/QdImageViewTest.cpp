@@ -761,4 +761,15 @@ TEST_F(QdImageViewTest, CopyToClipboardPutsTheFlattenedBitmapForPng) {
   Clipboard().Close();
 }
 
+TEST_F(QdImageViewTest, AGifOfADamagedScreenSizeIsFittedAsShown) {
+  Load(EncodeGif(16136, 8, {kRed, kBlue}, {SolidFrame(0, 0, 8, 8, 1)}));
+  EXPECT_EQ(View->ImageInfo().Width, 8);
+  EXPECT_EQ(View->ImageInfo().Height, 8);
+  EXPECT_EQ(View->GetDisplayedWidth(), 8);
+  View->ViewOptions().SetAllowEnlargeAtFitting(true);
+  View->Fit(qstToWindow, 0, false);
+  EXPECT_GT(View->ScalingRate(), 10.0);  // 8 pixels fill the view
+  EXPECT_TRUE(Shown(4, 4) == kBlue);
+}
+
 }  // namespace
