@@ -24,6 +24,31 @@ bool ReadValues(std::span<const uint8_t> AData, size_t APos, uint32_t ACount, st
   return true;
 }
 
+bool IsKnownId(const uint8_t* P) {
+  for (const char* id : {"anih", "rate", "seq ", "LIST", "icon"})
+    if (std::memcmp(P, id, 4) == 0) return true;
+  return false;
+}
+
+// How much the bytes at APos look like the start of a chunk before AEnd: 3 at AEnd
+// itself, 2 for a known identifier, 1 for another printable one, 0 for anything else.
+int ChunkStartLikeness(std::span<const uint8_t> AData, size_t APos, size_t AEnd) {
+  if (APos == AEnd) return 3;
+  if (APos > AEnd || AEnd - APos < kChunkHeaderSize) return 0;
+  const uint8_t* id = AData.data() + APos;
+  if (IsKnownId(id)) return 2;
+  return std::all_of(id, id + 4, [](uint8_t c) { return c >= 0x20 && c < 0x7F; }) ? 1 : 0;
+}
+
+// Where the chunk after one of ASize bytes ending at AUnpadded starts. RIFF pads an odd
+// size with one byte, but some writers leave the pad out: the unpadded position wins
+// only when it looks more like a chunk than the padded one.
+size_t NextChunk(std::span<const uint8_t> AData, size_t AUnpadded, uint64_t ASize, size_t AEnd) {
+  if (ASize % 2 == 0 || AUnpadded >= AEnd) return AUnpadded;
+  const size_t padded = AUnpadded + 1;
+  return ChunkStartLikeness(AData, AUnpadded, AEnd) > ChunkStartLikeness(AData, padded, AEnd) ? AUnpadded : padded;
+}
+
 // The frames of a "fram" list from APos up to AEnd, the end of the list.
 bool ReadFrames(std::span<const uint8_t> AData, size_t APos, size_t AEnd, TAniFile& AFile) {
   while (APos < AEnd) {
@@ -32,7 +57,7 @@ bool ReadFrames(std::span<const uint8_t> AData, size_t APos, size_t AEnd, TAniFi
     APos += kChunkHeaderSize;
     if (size > AEnd - APos) return false;
     AFile.Frames.push_back(AData.subspan(APos, size));
-    APos += size;
+    APos = NextChunk(AData, APos + size, size, AEnd);
   }
   return true;
 }
@@ -79,11 +104,10 @@ bool ReadAni(std::span<const uint8_t> AData, TAniFile& AFile) {
       const size_t end = pos + static_cast<size_t>(std::clamp<uint64_t>(uint64_t{size} + kChunkHeaderSize,
                                                                         kChunkHeaderSize + 4, left));
       if (!ReadFrames(AData, first, end, AFile)) return false;
-      pos = end;
+      pos = NextChunk(AData, end, size, AData.size());
     } else {
-      // Skipped, without a pad byte after an odd size.
       if (uint64_t{size} + kChunkHeaderSize >= left) break;
-      pos += kChunkHeaderSize + size;
+      pos = NextChunk(AData, pos + kChunkHeaderSize + size, size, AData.size());
     }
   }
   return true;

@@ -32,7 +32,8 @@ struct TAniFile {
 // Walks the chunks after the RIFF header. False when the form type is not "ACON" or a
 // chunk that is read (header, rates, sequence, frames) does not fit into the data. The
 // frames end with their list (or the data), and the walk goes on after it. Chunks
-// skipped past the end end the walk.
+// skipped past the end end the walk. A chunk or frame of odd size is followed by a pad
+// byte, unless the file was written without pad bytes.
 bool ReadAni(std::span<const uint8_t> AData, TAniFile& AFile);
 
 // A frame's bytes as an icon file: the directory type becomes 1, so cursor frames load

@@ -469,6 +469,11 @@ void TQdImageView::LoadFromStream(TStream& AStream) {
     ReadImageInfo(AStream, FImageFormat, FImageInfo);
     CheckImageSize(FImageInfo.Width, FImageInfo.Height);
     LoadPicture(AStream);
+    // A GIF's damaged screen size is cut to its frames by the decoder: fitted as shown.
+    if (FImageFormat == ifGif) {
+      FImageInfo.Width = FPicture->Width();
+      FImageInfo.Height = FPicture->Height();
+    }
     ShowOriginal();
     CheckImageSize(FImage->Width(), FImage->Height());
   } catch (...) {
@@ -539,6 +544,36 @@ void TQdImageView::Render(int AAngle, bool AInverted, double ARate) {
   if (!IsUsableRate(ARate)) throw EInvalidOperation(u"The scaling rate must be above 0");
   if (AAngle != 90 && AAngle != 180 && AAngle != 270) AAngle = 0;
   TUpdateScope<TQdImageView> update(*this);
+  try {
+    ShowState(AAngle, AInverted, ARate);
+  } catch (...) {
+    // A reduction takes the one shown off before it is made, to need no more memory
+    // than one of them: the previous state is shown again.
+    if (!FImage->Picture().Graphic()) ShowPreviousState();
+    throw;
+  }
+  FScalingRate = ARate;
+  FAngle = AAngle;
+  FIsInverted = AInverted;
+  UpdateScrollRanges();
+  CenterImage();
+  DoViewChanged();
+}
+
+void TQdImageView::ShowPreviousState() noexcept {
+  try {
+    ShowState(FAngle, FIsInverted, FScalingRate);
+  } catch (...) {
+    // It was made before, with no more memory than is free now; should it fail all the
+    // same, the view stays empty and the first error is the one reported.
+  }
+}
+
+void TQdImageView::ShrinkRendering(const TBitmap& ASource, TBitmap& ADest, int AAngle, bool AInvert, double ARate) {
+  ShrinkTurnedBitmap(ASource, ADest, AAngle, AInvert, ARate);
+}
+
+void TQdImageView::ShowState(int AAngle, bool AInverted, double ARate) {
   if (ARate == 1.0 && AAngle == 0 && !AInverted) {
     ShowOriginal();
   } else {
@@ -562,7 +597,7 @@ void TQdImageView::Render(int AAngle, bool AInverted, double ARate) {
                               FSpareRendering->Height() != ShrunkSide(turnedHeight, ARate)))
         FSpareRendering->SetSize(0, 0);
       reduction = FSpareRendering ? std::move(FSpareRendering) : std::make_shared<TBitmap>();
-      ShrinkTurnedBitmap(source, *reduction, AAngle, AInverted, ARate);
+      ShrinkRendering(source, *reduction, AAngle, AInverted, ARate);
       shown = reduction;
     } else {
       const double enlargedWidth = std::nearbyint(turnedWidth * ARate);
@@ -593,12 +628,6 @@ void TQdImageView::Render(int AAngle, bool AInverted, double ARate) {
     ShowRendering(std::move(shown), stretch, width, height);
     FRendering = std::move(reduction);
   }
-  FScalingRate = ARate;
-  FAngle = AAngle;
-  FIsInverted = AInverted;
-  UpdateScrollRanges();
-  CenterImage();
-  DoViewChanged();
 }
 
 void TQdImageView::ShowOriginal() {

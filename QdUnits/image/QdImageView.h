@@ -207,6 +207,8 @@ class TQdImageView : public TScrollingWinControl, private TLoupeHost {
   virtual void ImageMouseDown(TComponent* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void ImageMouseMove(TComponent* Sender, TShiftState Shift, int X, int Y);
   virtual void ImageMouseUp(TComponent* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  // The box-filter reduction of a rendering (ShrinkTurnedBitmap).
+  virtual void ShrinkRendering(const TBitmap& ASource, TBitmap& ADest, int AAngle, bool AInvert, double ARate);
 
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
@@ -253,6 +255,10 @@ class TQdImageView : public TScrollingWinControl, private TLoupeHost {
   // The pixels every rendering is made from.
   const TBitmap& FlatSource() const;
   void ShowOriginal();
+  // The image child shows the state; the state's values are left to the caller.
+  void ShowState(int AAngle, bool AInverted, double ARate);
+  // After a failed rendering: the state of Angle, IsInverted and ScalingRate again.
+  void ShowPreviousState() noexcept;
   void ShowRendering(std::shared_ptr<TGraphic> AGraphic, bool AStretch, int AWidth, int AHeight);
   // The reduction shown until now becomes the spare, when it is no larger than the screen.
   void RetireRendering();

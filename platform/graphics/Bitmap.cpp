@@ -105,6 +105,7 @@ void TBitmap::Recreate(int width, int height, TPixelFormat format, bool keepPixe
       SelectObject(dst.get(), oldDst);
     }
   }
+  if (!keepPixels || format != pf32bit) FAlphaFormat = afIgnored;
   FHandle = std::move(handle);
   FBits = static_cast<uint8_t*>(bits);
   FWidth = FHandle ? width : 0;
@@ -160,6 +161,12 @@ HPALETTE TBitmap::Palette() const {
   return FPalette.get();
 }
 
+void TBitmap::SetAlphaFormat(TAlphaFormat value) {
+  if (value == FAlphaFormat) return;
+  FAlphaFormat = value;
+  Changed();
+}
+
 void TBitmap::SetTransparentColor(TColor value) {
   if (value == FTransparentColor) return;
   FTransparentColor = value;
@@ -179,6 +186,7 @@ void TBitmap::Assign(const TGraphic& source) {
     std::memcpy(FBits, bitmap->FBits, static_cast<size_t>(RowBytes()) * FHeight);
   }
   FTransparentColor = bitmap->FTransparentColor;
+  FAlphaFormat = bitmap->FAlphaFormat;
   TGraphic::SetTransparent(bitmap->Transparent());
   Changed();
 }
@@ -188,6 +196,8 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
   if (Transparent() && FTransparentColor != clNone) {
     TransparentBlt(canvas.Handle(), rect.Left, rect.Top, rect.Width(), rect.Height(), CanvasObject().Handle(), 0, 0, FWidth,
                    FHeight, static_cast<UINT>(ColorToRGB(FTransparentColor)));
+  } else if (FAlphaFormat == afDefined && FPixelFormat == pf32bit) {
+    DrawBlended(canvas, rect);
   } else if (rect.Width() == FWidth && rect.Height() == FHeight && FPixelFormat == pf24bit) {
     // Unscaled, in bands of rows: a screen of another format converts each band on its
     // own, so that memory stays small however large the bitmap is.
@@ -200,6 +210,55 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
   } else {
     canvas.CopyRect(rect, CanvasObject(), Rect(0, 0, FWidth, FHeight));
   }
+}
+
+// AlphaBlend wants premultiplied pixels; ours keep straight alpha. Unscaled, a band of
+// rows at a time is premultiplied into a scratch section, so memory stays small.
+void TBitmap::DrawBlended(TCanvas& canvas, const TRect& rect) const {
+  const bool unscaled = rect.Width() == FWidth && rect.Height() == FHeight;
+  const int band = unscaled ? std::max(1, std::min(FHeight, kDrawBandBytes / RowBytes())) : FHeight;
+  TDibInfo info = MakeInfo(FWidth, -band, pf32bit);
+  void* bits = nullptr;
+  TGdiObject<HBITMAP> scratch(
+      CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0));
+  TMemoryDC dc(CreateCompatibleDC(nullptr));
+  if (!scratch || !dc) throw EOutOfResources(u"Cannot create bitmap: " + SysErrorMessage(GetLastError()));
+  const HGDIOBJ old = SelectObject(dc.get(), scratch.get());
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  GdiFlush();
+  for (int y = 0; y < FHeight; y += band) {
+    const int rows = std::min(band, FHeight - y);
+    for (int r = 0; r < rows; ++r) {
+      const uint8_t* src = FBits + static_cast<size_t>(y + r) * RowBytes();
+      uint8_t* dst = static_cast<uint8_t*>(bits) + static_cast<size_t>(r) * RowBytes();
+      for (int x = 0; x < FWidth; ++x, src += 4, dst += 4) {
+        const unsigned a = src[3];
+        for (int c = 0; c < 3; ++c) dst[c] = static_cast<uint8_t>((src[c] * a + 127) / 255);
+        dst[3] = src[3];
+      }
+    }
+    if (unscaled)
+      AlphaBlend(canvas.Handle(), rect.Left, rect.Top + y, FWidth, rows, dc.get(), 0, 0, FWidth, rows, blend);
+    else
+      AlphaBlend(canvas.Handle(), rect.Left, rect.Top, rect.Width(), rect.Height(), dc.get(), 0, 0, FWidth, FHeight,
+                 blend);
+    GdiFlush();
+  }
+  SelectObject(dc.get(), old);
+}
+
+bool TBitmap::HasPartialAlpha() const {
+  if (FPixelFormat != pf32bit) return false;
+  bool anyBelowOpaque = false, anyAboveZero = false;
+  GdiFlush();
+  for (int y = 0; y < FHeight && !(anyBelowOpaque && anyAboveZero); ++y) {
+    const uint8_t* p = FBits + static_cast<size_t>(y) * RowBytes() + 3;
+    for (int x = 0; x < FWidth; ++x, p += 4) {
+      anyBelowOpaque |= *p < 255;
+      anyAboveZero |= *p > 0;
+    }
+  }
+  return anyBelowOpaque && anyAboveZero;
 }
 
 // ---------------------------------------------------------------------------
@@ -233,16 +292,17 @@ void TBitmap::LoadFromBmpFile(std::span<const uint8_t> file) {
   if (!layout.IsPlainRgb()) {
     const TBmpImage image = DecodeBmp(file);
     LoadFromPixels(image.Pixels, image.BitCount == 32 ? pf32bit : pf24bit);
-    return;
+  } else {
+    // Rows of 24 or 32 bits are already the section's: copied as they are, without
+    // the detour through decoded pixels (what every thumbnail of a file list is).
+    const TPixelFormat format = layout.BitCount == 32 ? pf32bit : pf24bit;
+    Recreate(layout.Width, layout.Height, format, false);
+    const size_t rowBytes = static_cast<size_t>(FWidth) * (layout.BitCount / 8);
+    for (int y = 0; y < FHeight; ++y)
+      std::memcpy(FBits + static_cast<size_t>(y) * RowBytes(), layout.Row(file, y), rowBytes);
+    Changed();
   }
-  // Rows of 24 or 32 bits are already the section's: copied as they are, without
-  // the detour through decoded pixels (what every thumbnail of a file list is).
-  const TPixelFormat format = layout.BitCount == 32 ? pf32bit : pf24bit;
-  Recreate(layout.Width, layout.Height, format, false);
-  const size_t rowBytes = static_cast<size_t>(FWidth) * (layout.BitCount / 8);
-  for (int y = 0; y < FHeight; ++y)
-    std::memcpy(FBits + static_cast<size_t>(y) * RowBytes(), layout.Row(file, y), rowBytes);
-  Changed();
+  if (layout.HasAlpha && HasPartialAlpha()) SetAlphaFormat(afDefined);
 }
 
 void TBitmap::LoadFromPixels(const TPixelBuffer& pixels, TPixelFormat format) {

@@ -10,6 +10,9 @@
 #include "platform/graphics/PixelBuffer.h"
 
 enum TPixelFormat { pf1bit, pf24bit, pf32bit };
+// afDefined: a pf32bit bitmap's fourth byte is its (straight, not premultiplied) alpha,
+// which Draw blends over the destination; afIgnored: the pixels are drawn opaque.
+enum TAlphaFormat { afIgnored, afDefined };
 
 class TBitmap : public TGraphic {
  public:
@@ -20,7 +23,8 @@ class TBitmap : public TGraphic {
   // From another bitmap: a copy of its pixels, format and transparency settings.
   void Assign(const TGraphic& source) override;
   // Draws with the destination canvas's CopyMode; with Transparent set and a
-  // TransparentColor other than clNone, pixels of that colour are left out.
+  // TransparentColor other than clNone, pixels of that colour are left out; with alpha
+  // defined, blended by it.
   void Draw(TCanvas& canvas, const TRect& rect) const override;
 
   bool Empty() const override { return FWidth == 0 || FHeight == 0; }
@@ -45,12 +49,17 @@ class TBitmap : public TGraphic {
   // The palette of a pf1bit bitmap (black, white); nullptr for the other formats.
   HPALETTE Palette() const;
 
+  // Kept while the bitmap stays pf32bit with its pixels; anything else resets it.
+  TAlphaFormat AlphaFormat() const { return FAlphaFormat; }
+  void SetAlphaFormat(TAlphaFormat value);
+
   TColor TransparentColor() const { return FTransparentColor; }
   void SetTransparentColor(TColor value);
 
   // BMP file form. Loading accepts 1, 4, 8, 16, 24 and 32 bits per pixel (also RLE and
-  // bit fields); 32-bit files give pf32bit, all others pf24bit. Bad data raises
-  // EInvalidGraphic.
+  // bit fields); 32-bit files give pf32bit, all others pf24bit. Alpha is defined when
+  // the header declares it and the pixels are neither all opaque nor all 0 (which
+  // writers that never meant alpha leave). Bad data raises EInvalidGraphic.
   void LoadFromStream(TStream& stream) override;
   // The same from a whole BMP file in memory (its "BM" first).
   void LoadFromBmpFile(std::span<const uint8_t> file);
@@ -70,6 +79,8 @@ class TBitmap : public TGraphic {
  private:
   class TBitmapCanvas;
   void Recreate(int width, int height, TPixelFormat format, bool keepPixels);
+  void DrawBlended(TCanvas& canvas, const TRect& rect) const;
+  bool HasPartialAlpha() const;
   void WriteDib(uint8_t* out) const;
   size_t DibSize() const;
 
@@ -80,6 +91,7 @@ class TBitmap : public TGraphic {
   uint8_t* FBits = nullptr;
   mutable TGdiObject<HPALETTE> FPalette;
   TColor FTransparentColor = clNone;
+  TAlphaFormat FAlphaFormat = afIgnored;
   TBitmapCanvas& CanvasObject() const;
   mutable std::unique_ptr<TBitmapCanvas> FCanvas;
 };

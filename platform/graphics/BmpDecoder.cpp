@@ -19,6 +19,8 @@ constexpr uint32_t kMaxHeaderSize = 1024;
 // they follow a 40-byte header; from V3 on an alpha mask comes after them.
 constexpr uint32_t kMasksInHeaderSize = 52;
 constexpr uint32_t kAlphaMaskInHeaderSize = 56;
+constexpr uint32_t kV4HeaderSize = 108;
+constexpr size_t kAlphaMaskOffset = 52;  // in the header
 
 constexpr uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3;
 
@@ -176,6 +178,10 @@ TBmpLayout ReadBmpLayout(std::span<const uint8_t> file) {
   if (compression != kBiRgb && compression != kBiBitfields && !rle) throw BadBitmap();
   if ((compression == kBiRle8 && bpp != 8) || (compression == kBiRle4 && bpp != 4)) throw BadBitmap();
   if (compression == kBiBitfields && bpp != 16 && bpp != 32) throw BadBitmap();
+  if (bpp == 32 && compression == kBiBitfields && headerSize >= kAlphaMaskInHeaderSize)
+    layout.HasAlpha = Le32(h + kAlphaMaskOffset) != 0;
+  else if (bpp == 32 && compression == kBiRgb && headerSize >= kV4HeaderSize)
+    layout.HasAlpha = true;
   layout.TopDown = height < 0;
   if (layout.TopDown && rle) throw BadBitmap();
   if (layout.TopDown) height = -height;

@@ -25,6 +25,9 @@ struct TBmpLayout {
   uint32_t Compression = 0;
   uint32_t ColorsUsed = 0;
   uint64_t Stride = 0;  // bytes a stored row
+  // 32 bits a pixel whose header declares alpha: bit fields with an alpha mask (a header
+  // of 56 bytes or more), or plain pixels under a V4 or V5 header.
+  bool HasAlpha = false;
 
   bool Core() const { return HeaderSize == 12; }
   bool Rle() const;

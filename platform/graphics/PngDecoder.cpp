@@ -310,10 +310,68 @@ TPngData DecodePng(TStream& stream) {
 
 namespace {
 
+// Deflate makes at most 1032 bytes of one (a 258-byte match in two bits).
+constexpr uint64_t kMaxInflateRatio = 1032;
+
+int PngChannels(int colorType) {
+  switch (colorType) {
+    case PNG_COLOR_TYPE_RGB: return 3;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+    default: return 1;
+  }
+}
+
+// Bytes of the filtered rows (a filter byte each) that the image data inflates to.
+uint64_t FilteredSize(uint32_t width, uint32_t height, int bitsPerPixel, bool interlaced) {
+  auto rows = [bitsPerPixel](uint64_t columns, uint64_t count) {
+    return columns == 0 ? 0 : count * (1 + (columns * bitsPerPixel + 7) / 8);
+  };
+  if (!interlaced) return rows(width, height);
+  uint64_t size = 0;
+  for (const TPass& pass : kAdam7)
+    size += rows(PassSize(static_cast<int>(width), pass.Column, pass.ColumnStep),
+                 PassSize(static_cast<int>(height), pass.Row, pass.RowStep));
+  return size;
+}
+
+uint32_t Be32(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
+
+// Whether the image data chunks of the PNG at `start` hold at least `needed` bytes (as
+// far as the stream holds them). Only chunk headers are read, up to where enough was
+// seen; the stream's position is put back.
+bool HoldsImageData(TStream& stream, int64_t start, uint64_t needed) {
+  const int64_t resume = stream.Position(), size = stream.Size();
+  uint64_t found = 0;
+  bool inData = false;
+  for (int64_t at = start + 8; found < needed && size - at >= 8;) {
+    uint8_t header[8];
+    stream.SetPosition(at);
+    if (stream.Read(header, sizeof(header)) != sizeof(header)) break;
+    const uint32_t length = Be32(header);
+    if (std::memcmp(header + 4, "IDAT", 4) == 0) {
+      inData = true;
+      found += std::min<uint64_t>(length, static_cast<uint64_t>(size - at - 8));
+    } else if (inData || std::memcmp(header + 4, "IEND", 4) == 0) {
+      break;  // the image data chunks follow one another
+    }
+    at += int64_t{12} + length;
+  }
+  stream.SetPosition(resume);
+  return found >= needed;
+}
+
+bool HoldsImageDataFor(TStream& stream, int64_t start, uint32_t width, uint32_t height, int bitDepth, int colorType,
+                       bool interlaced) {
+  const uint64_t filtered = FilteredSize(width, height, PngChannels(colorType) * bitDepth, interlaced);
+  return HoldsImageData(stream, start, filtered / kMaxInflateRatio);
+}
+
 // With a background, transparent pixels are blended over it; without, a PNG that is not
 // opaque gives false.
 bool DecodePngBgr(TStream& stream, const TPngBackground* background,
                   const std::function<TPngRows(int width, int height)>& begin, int64_t maxPixels) {
+  const int64_t start = stream.Position();
   TReadContext context;
   context.Stream = &stream;
   TPngReadHandle handle(context);
@@ -333,6 +391,10 @@ bool DecodePngBgr(TStream& stream, const TPngBackground* background,
   png_fixed_point gamma = 0;
   if (png_get_gAMA_fixed(png, info, &gamma) && gamma != 45455 && gamma != 45454) return false;
   if (int64_t{width} * height > maxPixels) throw EOutOfResources(kSImageTooLarge);
+  // The rows are made at once: a truncated or crafted file whose data cannot fill them is
+  // refused first.
+  if (!HoldsImageDataFor(stream, start, width, height, bitDepth, colorType, interlace != PNG_INTERLACE_NONE))
+    Raise("the image data is too short for its size");
 
   if (opaque) {
     int passes = 1;
@@ -373,4 +435,14 @@ bool DecodeOpaquePngBgr(TStream& stream, const std::function<TPngRows(int width,
 bool DecodePngOnBackgroundBgr(TStream& stream, TPngBackground background,
                               const std::function<TPngRows(int width, int height)>& begin, int64_t maxPixels) {
   return DecodePngBgr(stream, &background, begin, maxPixels);
+}
+
+bool PngImageDataCanFillRows(TStream& stream) {
+  const int64_t start = stream.Position();
+  uint8_t header[33] = {};  // signature, then the IHDR chunk
+  const bool read = stream.Read(header, sizeof(header)) == sizeof(header);
+  stream.SetPosition(start);
+  if (!read || std::memcmp(header + 12, "IHDR", 4) != 0) return true;  // not for this test to judge
+  return HoldsImageDataFor(stream, start, Be32(header + 16), Be32(header + 20), header[24], header[25],
+                           header[28] != 0);
 }

@@ -62,6 +62,12 @@ inline constexpr int kPngKeptKnownChunkCount = 18;
 // claims.
 TPngData DecodePng(TStream& stream);
 
+// Whether the image data of the PNG at the stream's position is long enough to inflate to
+// every row its header declares; a file cut short or crafted to claim a huge size is
+// not. Only chunk headers are read; the position is put back. True when the header is
+// no PNG header: that is for a decoder to refuse.
+bool PngImageDataCanFillRows(TStream& stream);
+
 // Where the rows of an opaque picture go: the first row and the distance between rows.
 struct TPngRows {
   uint8_t* First = nullptr;

@@ -43,7 +43,13 @@ void CheckDeclaredSize(std::span<const uint8_t> bytes) {
     case ifBmp: ReadBmpInfo(stream, info); break;
     case ifGif: ReadGifInfo(stream, info); break;
     case ifJpeg: ReadJpegInfo(stream, info); break;
-    case ifPng: ReadPngInfo(stream, info); break;
+    case ifPng:
+      // The bitmap is made before GDI+ inflates a row: data too short for the declared
+      // size is refused first.
+      stream.SetPosition(0);
+      if (!PngImageDataCanFillRows(stream)) throw Invalid();
+      ReadPngInfo(stream, info);
+      break;
     case ifTiff: ReadTiffInfo(stream, info); break;
     default: throw Invalid();
   }

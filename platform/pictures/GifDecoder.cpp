@@ -59,6 +59,26 @@ std::vector<int> InterlacedRowOrder(int height) {
   return order;
 }
 
+// A damaged screen size (a stray high byte, say 16136 for 8) leaves a picture of empty
+// space beside its frames. A side of at least kDamagedSide that is more than
+// kDamagedRatio times what all frames reach on that axis is cut to that reach; a
+// canvas a little larger than its frames, as animation deltas have, is no such case.
+constexpr int kDamagedSide = 1024;
+constexpr int kDamagedRatio = 64;
+
+void ClipDamagedScreen(TGifData& AData) {
+  int right = 1, bottom = 1;
+  for (const TGifFrame& frame : AData.Frames) {
+    right = std::max(right, frame.Left + frame.Width);
+    bottom = std::max(bottom, frame.Top + frame.Height);
+  }
+  auto clip = [](int& side, int reach) {
+    if (side >= kDamagedSide && int64_t{side} > int64_t{kDamagedRatio} * reach) side = reach;
+  };
+  clip(AData.Width, right);
+  clip(AData.Height, bottom);
+}
+
 class TGifReader {
  public:
   explicit TGifReader(std::span<const uint8_t> bytes) : FSource{bytes} {
@@ -91,6 +111,7 @@ class TGifReader {
     if (data.Width == 0) data.Width = data.Frames[0].Left + data.Frames[0].Width;
     if (data.Height == 0) data.Height = data.Frames[0].Top + data.Frames[0].Height;
     CheckPictureSize(data.Width, data.Height);
+    ClipDamagedScreen(data);
     return data;
   }
 

@@ -130,6 +130,41 @@ TEST(AniParse, ChunksAfterTheFrameListAreRead) {
   }
 }
 
+TEST(AniParse, OddSizedChunksWithOrWithoutPadBytes) {
+  // Frames of odd sizes, as PNG frames often are; the sizes put printable bytes where
+  // a misread header's identifier would be.
+  const std::vector<Bytes> frames = {Frame(1), Bytes(0x41, 7), Frame(3), Bytes(0x4B, 9)};
+  const Bytes info = {'I', 'N', 'F', 'O', 'x'};
+  const Bytes rates = ValuesChunk("rate", {4, 5, 6, 7});
+  const Bytes oddList = {'L', 'I', 'S', 'T', 5, 0, 0, 0, 'I', 'N', 'F', 'O', 'x'};
+  struct Case {
+    const char* name;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"padded", RiffFile("ACON", {PaddedRiffChunk("junk", info), AnihChunk(4, 6), PaddedFrameList(frames), rates})},
+      {"padded, frames last", RiffFile("ACON", {AnihChunk(4, 6), rates, PaddedRiffChunk("junk", info),
+                                                PaddedFrameList(frames)})},
+      {"padded odd list of another type", RiffFile("ACON", {oddList, Bytes{0}, AnihChunk(4, 6), rates,
+                                                           PaddedFrameList(frames)})},
+      {"no pad bytes", RiffFile("ACON", {RiffChunk("junk", info), AnihChunk(4, 6), FrameList(frames), rates})},
+      {"no pad bytes, frames last", RiffFile("ACON", {AnihChunk(4, 6), rates, RiffChunk("junk", info),
+                                                      FrameList(frames)})},
+      {"no pad byte after an odd list", RiffFile("ACON", {oddList, AnihChunk(4, 6), rates, FrameList(frames)})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TAniFile ani;
+    EXPECT_TRUE(ReadAni(c.file, ani));
+    EXPECT_TRUE(ani.HasHeader);
+    EXPECT_EQ(ani.Header.iDispRate, 6u);
+    EXPECT_EQ(ani.Rates, (std::vector<uint32_t>{4, 5, 6, 7}));
+    EXPECT_EQ(ani.Frames.size(), frames.size());
+    if (ani.Frames.size() != frames.size()) continue;
+    for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(Bytes(ani.Frames[i].begin(), ani.Frames[i].end()), frames[i]);
+  }
+}
+
 TEST(AniParse, CursorFramesReadAsIcons) {
   EXPECT_EQ(AniFrameAsIcon(Bytes{0, 0, 2, 0, 1, 0}), (Bytes{0, 0, 1, 0, 1, 0}));
   EXPECT_EQ(AniFrameAsIcon(Bytes{0, 0}), (Bytes{0, 0}));

@@ -80,6 +80,34 @@ TEST(GifDecoderTest, ReadsFramesWithTheirPlacesControlsAndPalettes) {
   EXPECT_EQ(b.IndexAt(3, 1), -1);
 }
 
+TEST(GifDecoderTest, AScreenFarBeyondItsFramesIsCutToThem) {
+  const struct {
+    const char* Name;
+    int Width, Height;
+    std::vector<TGifFrameFixture> Frames;
+    int ShownWidth, ShownHeight;
+  } cases[] = {
+      {"a damaged width", 16136, 8, {SolidFrame(0, 0, 8, 8, 0)}, 8, 8},
+      {"a damaged height", 8, 16136, {SolidFrame(0, 0, 8, 8, 0)}, 8, 8},
+      {"both, frames apart", 16136, 30000, {SolidFrame(0, 0, 8, 8, 0), SolidFrame(4, 6, 8, 8, 1)}, 12, 14},
+      {"small deltas on a full first frame", 2000, 100, {SolidFrame(0, 0, 2000, 100, 0), SolidFrame(5, 5, 10, 10, 1)},
+       2000, 100},
+      {"a sprite in a corner of its canvas", 1200, 1200, {SolidFrame(0, 0, 100, 100, 0)}, 1200, 1200},
+      {"a narrow frame on a canvas of modest size", 1000, 8, {SolidFrame(0, 0, 8, 8, 0)}, 1000, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TBytes file = EncodeGif(c.Width, c.Height, kPalette, c.Frames);
+    const TGifData data = DecodeGif(file);
+    EXPECT_EQ(data.Width, c.ShownWidth);
+    EXPECT_EQ(data.Height, c.ShownHeight);
+    TGIFImage gif;
+    LoadInto(gif, file);
+    EXPECT_EQ(gif.Width(), c.ShownWidth);
+    EXPECT_EQ(gif.Height(), c.ShownHeight);
+  }
+}
+
 TEST(GifDecoderTest, UndoesInterlacing) {
   TGifFrameFixture frame;
   frame.Width = 1;

@@ -75,6 +75,13 @@ inline std::vector<uint8_t> RiffChunk(std::string_view id, const std::vector<uin
   return w.Bytes;
 }
 
+// A RIFF chunk as the format wants it: a pad byte after an odd size.
+inline std::vector<uint8_t> PaddedRiffChunk(std::string_view id, const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> chunk = RiffChunk(id, payload);
+  if (payload.size() % 2 != 0) chunk.push_back(0);
+  return chunk;
+}
+
 inline std::vector<uint8_t> AnihChunk(uint32_t frames, uint32_t dispRate) {
   TByteWriter w;
   w.Le32(36).Le32(frames).Le32(frames).Le32(0).Le32(0).Le32(0).Le32(0).Le32(dispRate).Le32(1);
@@ -92,6 +99,13 @@ inline std::vector<uint8_t> FrameList(const std::vector<std::vector<uint8_t>>& f
   w.Str("fram");
   for (const auto& f : frames) w.Raw(RiffChunk("icon", f));
   return RiffChunk("LIST", w.Bytes);
+}
+
+inline std::vector<uint8_t> PaddedFrameList(const std::vector<std::vector<uint8_t>>& frames) {
+  TByteWriter w;
+  w.Str("fram");
+  for (const auto& f : frames) w.Raw(PaddedRiffChunk("icon", f));
+  return PaddedRiffChunk("LIST", w.Bytes);
 }
 
 // "RIFF", size, form type, then the chunks.

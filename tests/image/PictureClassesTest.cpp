@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -8,6 +14,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "QdUnits/image/QdBitmapOps.h"
 #include "QdUnits/image/QdImageViewUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/pictures/GdiPlusImage.h"
@@ -201,6 +208,71 @@ TEST(PictureClassesTest, PngAlphaBlendsOverTheCanvasAndIsKeptForCopies) {
   EXPECT_EQ(copy.PixelFormat(), pf32bit);
   EXPECT_EQ(copy.ScanLine(4)[4 * 28 + 3], 0);
   EXPECT_EQ(copy.ScanLine(4)[4 * 4 + 3], 255);
+}
+
+// A 3 x 1 BMP of red pixels of alpha 0, 128 and 255 (or alpha as given), 32 bits a
+// pixel under a header of headerSize bytes; with bit fields the masks are in the header
+// (after a 40-byte one).
+TBytes RedBmp32(uint32_t headerSize, bool bitFields, uint32_t alphaMask, std::array<uint8_t, 3> alphas = {0, 128, 255}) {
+  const uint32_t masksAfter = bitFields && headerSize == 40 ? 12 : 0;
+  const uint32_t offset = 14 + headerSize + masksAfter, pixelBytes = 12;
+  TBytes b = {'B', 'M'};
+  auto le = [&b](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  le(offset + pixelBytes, 4), le(0, 4), le(offset, 4);
+  le(headerSize, 4), le(3, 4), le(1, 4), le(1, 2), le(32, 2), le(bitFields ? 3 : 0, 4), le(pixelBytes, 4);
+  le(2835, 4), le(2835, 4), le(0, 4), le(0, 4);
+  if (headerSize > 40 || masksAfter) le(0x00FF0000, 4), le(0x0000FF00, 4), le(0x000000FF, 4);
+  if (headerSize > 52) le(alphaMask, 4);
+  b.resize(offset);
+  for (uint8_t a : alphas) b.insert(b.end(), {0, 0, 255, a});
+  return b;
+}
+
+TEST(PictureClassesTest, BmpAlphaBlendsWhereTheHeaderDeclaresIt) {
+  const TRgb half{128, 0, 127};  // red at alpha 128 over blue
+  const TRgb blended[] = {kBlue, half, kRed}, opaque[] = {kRed, kRed, kRed};
+  const struct {
+    const char* Name;
+    TBytes File;
+    const TRgb* Expected;
+  } cases[] = {
+      {"V5 header", RedBmp32(124, false, 0), blended},
+      {"V4 header", RedBmp32(108, false, 0), blended},
+      {"bit fields with an alpha mask", RedBmp32(56, true, 0xFF000000), blended},
+      {"V5 bit fields with an alpha mask", RedBmp32(124, true, 0xFF000000), blended},
+      {"bit fields without an alpha mask", RedBmp32(124, true, 0), opaque},
+      {"bit fields after a 40-byte header", RedBmp32(40, true, 0), opaque},
+      {"40-byte header", RedBmp32(40, false, 0), opaque},
+      {"alpha all 0", RedBmp32(124, false, 0, {0, 0, 0}), opaque},
+      {"alpha all opaque", RedBmp32(124, false, 0, {255, 255, 255}), opaque},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBitmap bmp;
+    LoadInto(bmp, c.File);
+    ASSERT_EQ(bmp.Width(), 3);
+    auto drawn = Drawn(bmp, clBlue);
+    for (int x = 0; x < 3; ++x) EXPECT_TRUE(Near(PixelOf(*drawn, x, 0), c.Expected[x], 2)) << x;
+
+    // Scaled, and through the flattening the views use.
+    TBitmap wide(6, 2, pf24bit);
+    wide.Canvas().Brush().SetColor(clBlue);
+    wide.Canvas().FillRect(Rect(0, 0, 6, 2));
+    wide.Canvas().StretchDraw(Rect(0, 0, 6, 2), bmp);
+    for (int x = 0; x < 3; ++x) EXPECT_TRUE(Near(PixelOf(wide, 2 * x + 1, 1), c.Expected[x], 2)) << x;
+    TBitmap flat;
+    DrawOnBackground(bmp, flat, clBlue);
+    for (int x = 0; x < 3; ++x) EXPECT_TRUE(Near(PixelOf(flat, x, 0), c.Expected[x], 2)) << x;
+
+    // A copy keeps the alpha; at 24 bits there is none.
+    TBitmap copy;
+    copy.Assign(bmp);
+    EXPECT_EQ(copy.AlphaFormat(), bmp.AlphaFormat());
+    copy.SetPixelFormat(pf24bit);
+    EXPECT_EQ(copy.AlphaFormat(), afIgnored);
+  }
 }
 
 TEST(PictureClassesTest, GdiPlusPictureStretchesAndTakesOtherPictures) {
@@ -479,6 +551,57 @@ TEST(PictureClassesTest, HugeDeclaredSizesRaiseBeforeAnyAllocation) {
     } catch (const EOutOfResources&) {
     } catch (const EInvalidGraphic&) {
     }
+  }
+}
+
+// Notes the most memory the process holds at any of its reads: a decoder reading on
+// after it made its bitmap shows it.
+class TMemoryWatchingStream : public TMemoryStream {
+ public:
+  int32_t Read(void* buffer, int32_t count) override {
+    Most = std::max(Most, WorkingSet());
+    return TMemoryStream::Read(buffer, count);
+  }
+  static SIZE_T WorkingSet() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)) ? counters.WorkingSetSize : 0;
+  }
+  SIZE_T Most = 0;
+};
+
+TEST(PictureClassesTest, ATinyPngClaimingAHugeSizeIsRefusedBeforeItsBitmapIsMade) {
+  // 20000 x 20000 pixels claimed by a few hundred bytes: the rows would take gigabytes.
+  using PngTest::Bytes;
+  using PngTest::MakePng;
+  const Bytes rows(2000, 0);
+  const Bytes files[] = {MakePng(20000, 20000, 8, 2, rows), MakePng(20000, 20000, 8, 2, rows, {}, {}, 1),
+                         MakePng(20000, 20000, 8, 6, rows)};
+  for (const Bytes& file : files) {
+    for (bool shown : {true, false}) {
+      SCOPED_TRACE(shown ? "shown" : "kept");
+      TSynPicture picture;
+      TMemoryWatchingStream stream;
+      stream.LoadFromBytes(file.data(), file.size());
+      const SIZE_T before = TMemoryWatchingStream::WorkingSet();
+      if (shown)
+        EXPECT_THROW(picture.LoadForShowing(stream), EInvalidGraphic);
+      else
+        EXPECT_THROW(picture.LoadFromStream(stream), EInvalidGraphic);
+      EXPECT_TRUE(picture.Empty());
+      EXPECT_LT(stream.Most, before + (SIZE_T{256} << 20));
+    }
+  }
+
+  // A PNG whose data fills its rows still loads either way.
+  const Bytes small = MakePng(3, 2, 8, 2, {0, 7, 7, 7, 7, 7, 7, 7, 7, 7, 0, 7, 7, 7, 7, 7, 7, 7, 7, 7});
+  for (bool shown : {true, false}) {
+    TSynPicture picture;
+    auto stream = StreamOf(small);
+    if (shown)
+      picture.LoadForShowing(*stream);
+    else
+      picture.LoadFromStream(*stream);
+    EXPECT_EQ(picture.Width(), 3);
   }
 }
 

@@ -126,6 +126,22 @@ TEST_F(Ani, FramesShowInStoredOrder) {
   }
 }
 
+TEST_F(Ani, FramesOfOddSizeFollowedByPadBytes) {
+  std::vector<Bytes> frames;
+  for (int i = 0; i < 3; ++i) {
+    frames.push_back(FrameFile(i));
+    frames.back().push_back(0xEE);  // an odd size, as PNG frames often have
+  }
+  TQdAni ani;
+  Load(ani, RiffFile("ACON", {AnihChunk(3, 6), PaddedRiffChunk("junk", {1, 2, 3}), PaddedFrameList(frames),
+                              ValuesChunk("rate", {6, 6, 6})}));
+  ASSERT_EQ(ani.FrameCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(ShownRgb(ani), FrameColor(i)) << i;
+    FTimers.Made[0]->Fire();
+  }
+}
+
 TEST_F(Ani, SwitchingAnimation) {
   TQdAni ani;
   Load(ani, AniFile(4, 6));

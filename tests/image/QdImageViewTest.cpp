@@ -761,4 +761,81 @@ TEST_F(QdImageViewTest, CopyToClipboardPutsTheFlattenedBitmapForPng) {
   Clipboard().Close();
 }
 
+
+// A view whose next reductions fail, as when memory for them cannot be had.
+class TFailingReductionView : public TQdImageView {
+ public:
+  using TQdImageView::TQdImageView;
+  int FailuresLeft = 0;
+
+ protected:
+  void ShrinkRendering(const TBitmap& ASource, TBitmap& ADest, int AAngle, bool AInvert, double ARate) override {
+    if (FailuresLeft > 0) {
+      --FailuresLeft;
+      throw EOutOfResources(u"Cannot create bitmap");
+    }
+    TQdImageView::ShrinkRendering(ASource, ADest, AAngle, AInvert, ARate);
+  }
+};
+
+TEST_F(QdImageViewTest, AFailedReductionKeepsThePreviousRendering) {
+  TForm* form = NewForm(600, 400);
+  auto* view = CreateComponent<TFailingReductionView>(form);
+  view->SetParent(form);
+  view->SetBounds(0, 0, 402, 202);
+  view->OnViewChanged = [this](TComponent*) { ++Changes; };
+  View = view;
+  Load(EncodeBmp(kW, kH, Quad));
+  const struct {
+    const char* Name;
+    int Angle;
+    double Rate;
+    int Width, Height;
+  } before[] = {
+      {"from a reduction", 0, 0.5, kW / 2, kH / 2},
+      {"from a turned reduction", 90, 0.5, kH / 2, kW / 2},
+      {"from the picture itself", 0, 1.0, kW, kH},
+      {"from an enlargement", 0, 2.0, 2 * kW, 2 * kH},
+  };
+  for (const auto& b : before) {
+    SCOPED_TRACE(b.Name);
+    view->Render(b.Angle, false, b.Rate);
+    Changes = 0;
+    view->FailuresLeft = 1;
+    EXPECT_THROW(view->Render(0, true, 0.99), EOutOfResources);
+    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(view->ScalingRate(), b.Rate);
+    EXPECT_EQ(view->Angle(), b.Angle);
+    EXPECT_FALSE(view->IsInverted());
+    ASSERT_NE(view->ImageChild().Picture().Graphic(), nullptr);
+    EXPECT_EQ(view->GetDisplayedWidth(), b.Width);
+    EXPECT_EQ(view->GetDisplayedHeight(), b.Height);
+    if (b.Angle == 0) ExpectQuadrants(b.Width, b.Height, 0, "shown again");
+  }
+
+  // Should showing the previous state fail as well, the first error is the one raised.
+  view->Render(0, false, 0.5);
+  view->FailuresLeft = 2;
+  try {
+    view->Render(0, false, 0.75);
+    ADD_FAILURE() << "no error";
+  } catch (const EOutOfResources& e) {
+    EXPECT_EQ(e.Message(), u"Cannot create bitmap");
+  }
+  EXPECT_EQ(view->ScalingRate(), 0.5);
+  view->Render(0, false, 0.5);
+  ExpectQuadrants(kW / 2, kH / 2, 0, "rendered after all");
+}
+
+TEST_F(QdImageViewTest, AGifOfADamagedScreenSizeIsFittedAsShown) {
+  Load(EncodeGif(16136, 8, {kRed, kBlue}, {SolidFrame(0, 0, 8, 8, 1)}));
+  EXPECT_EQ(View->ImageInfo().Width, 8);
+  EXPECT_EQ(View->ImageInfo().Height, 8);
+  EXPECT_EQ(View->GetDisplayedWidth(), 8);
+  View->ViewOptions().SetAllowEnlargeAtFitting(true);
+  View->Fit(qstToWindow, 0, false);
+  EXPECT_GT(View->ScalingRate(), 10.0);  // 8 pixels fill the view
+  EXPECT_TRUE(Shown(4, 4) == kBlue);
+}
+
 }  // namespace

@@ -73,6 +73,35 @@ TEST(BmpDecoder, BitFieldMasksComeFromTheHeaderWhateverItsSize) {
   }
 }
 
+TEST(BmpDecoder, AlphaIsDeclaredByThirtyTwoBitHeadersThatCarryIt) {
+  const uint32_t rgb[] = {0x00FF0000, 0x0000FF00, 0x000000FF};
+  struct TCase {
+    const char* Name;
+    uint32_t HeaderSize;
+    uint16_t BitCount;
+    uint32_t Compression;
+    std::vector<uint32_t> Masks;
+    bool HasAlpha;
+  };
+  const TCase cases[] = {
+      {"plain, 40-byte header", 40, 32, kRgb, {}, false},
+      {"plain, 56-byte header", 56, 32, kRgb, {}, false},
+      {"plain, V4 header", 108, 32, kRgb, {}, true},
+      {"plain, V5 header", 124, 32, kRgb, {}, true},
+      {"24 bits, V5 header", 124, 24, kRgb, {}, false},
+      {"bit fields after a 40-byte header", 40, 32, kBitfields, {rgb[0], rgb[1], rgb[2]}, false},
+      {"bit fields with an alpha mask", 56, 32, kBitfields, {rgb[0], rgb[1], rgb[2], 0xFF000000}, true},
+      {"bit fields, V5, with an alpha mask", 124, 32, kBitfields, {rgb[0], rgb[1], rgb[2], 0xFF000000}, true},
+      {"bit fields without an alpha mask", 124, 32, kBitfields, {rgb[0], rgb[1], rgb[2], 0}, false},
+      {"16 bits with an alpha mask", 124, 16, kBitfields, {0x7C00, 0x03E0, 0x001F, 0x8000}, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Bytes file = MakeBmp({c.HeaderSize, 1, 1, c.BitCount, c.Compression, c.Masks, {}, 0, Bytes(4, 0x80)});
+    EXPECT_EQ(ReadBmpLayout(file).HasAlpha, c.HasAlpha);
+  }
+}
+
 TEST(BmpDecoder, SixteenBitChannelsWidenToEightBits) {
   struct TCase {
     const char* Name;

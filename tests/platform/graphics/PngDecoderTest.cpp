@@ -340,3 +340,61 @@ TEST(PngDecoderTest, ALongTextChunkStillShows) {
   EXPECT_TRUE(DecodeOpaque(png, target));
   EXPECT_EQ(target.Pixels(), Bytes(4 * 4 * 3, 9));
 }
+
+TEST(PngDecoderTest, ImageDataTooShortForTheRowsIsRefusedBeforeTheyAreMade) {
+  // A few hundred bytes claiming 20000 x 20000 pixels: deflate cannot make the rows of
+  // that from so little, so the file is cut or crafted.
+  const Bytes someRows = RawRows(20000, 2, 3, false, [](int x, int, int c) { return uint8_t(x + c); });
+  const Bytes fewRows = Bytes(someRows.begin(), someRows.begin() + 2000);
+  const Bytes alphaRows = RawRows(20000, 2, 4, false, [](int x, int, int c) { return uint8_t(x * c); });
+  const struct {
+    const char* Name;
+    Bytes File;
+  } cases[] = {
+      {"truecolour", MakePng(20000, 20000, 8, 2, fewRows)},
+      {"truecolour interlaced", MakePng(20000, 20000, 8, 2, fewRows, {}, {}, 1)},
+      {"palette", MakePng(20000, 20000, 8, 3, fewRows, {{"PLTE", {1, 2, 3}}})},
+      {"grey 1 bit", MakePng(20000, 20000, 1, 0, fewRows)},
+      {"data split over chunks and cut", [&] {
+         Bytes png = MakePng(20000, 20000, 8, 2, someRows);
+         return Bytes(png.begin(), png.begin() + 300);
+       }()},
+      {"alpha", MakePng(20000, 20000, 8, 6, alphaRows)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemoryStream file;
+    file.LoadFromBytes(c.File.data(), c.File.size());
+    file.SetPosition(0);
+    EXPECT_FALSE(PngImageDataCanFillRows(file));
+    EXPECT_EQ(file.Position(), 0);
+    for (bool onBackground : {false, true}) {
+      TRowsTarget target;
+      auto rowsMadeFor = [&target](int width, int height) -> TPngRows {
+        ++target.Calls;
+        throw EOutOfResources(u"rows of " + IntToStr(width) + u" x " + IntToStr(height) + u" asked for");
+      };
+      TMemoryStream stream;
+      stream.LoadFromBytes(c.File.data(), c.File.size());
+      if (onBackground) {
+        EXPECT_THROW(DecodePngOnBackgroundBgr(stream, TPngBackground{}, rowsMadeFor, int64_t(1) << 29), EInvalidGraphic);
+      } else if (c.File[25] != 6) {  // the opaque decoder leaves alpha to another
+        EXPECT_THROW(DecodeOpaquePngBgr(stream, rowsMadeFor, int64_t(1) << 29), EInvalidGraphic);
+      }
+      EXPECT_EQ(target.Calls, 0);
+    }
+  }
+
+  // Data that deflate packed as tightly as it can still fills its rows.
+  for (int interlace : {0, 1}) {
+    const Bytes zeros = RawRows(1000, 1000, 3, interlace != 0, [](int, int, int) { return uint8_t(0); });
+    const Bytes dense = MakePng(1000, 1000, 8, 2, zeros, {}, {}, static_cast<uint8_t>(interlace));
+    TMemoryStream file;
+    file.LoadFromBytes(dense.data(), dense.size());
+    file.SetPosition(0);
+    EXPECT_TRUE(PngImageDataCanFillRows(file));
+    TRowsTarget target;
+    EXPECT_TRUE(DecodeOpaque(dense, target)) << interlace;
+    EXPECT_EQ(target.Calls, 1);
+  }
+}
