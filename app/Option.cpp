@@ -430,6 +430,9 @@ void TOptionForm::LayoutPages() {
     for (const auto& column : page.Columns)
       for (const TGroupDef& group : column) {
         if (group.Rows.empty() || group.Rows[0].empty() || group.Rows[0][0]) continue;
+        // Measured again: a new language may have given longer headers.
+        for (size_t i = 1; i < group.Rows[0].size(); ++i)
+          if (auto* header = static_cast<TLabel*>(group.Rows[0][i])) header->SetAutoSize(true);
         int cell = kColorWidth;
         for (size_t i = 1; i < group.Rows[0].size(); ++i)
           if (group.Rows[0][i]) cell = std::max(cell, group.Rows[0][i]->Width());
@@ -547,10 +550,6 @@ void TOptionForm::FormShow() {
     browse->OnClick = [this, browse](TComponent*) { SelectProgramButtonClick(*browse); };
   }
   FontDialog1->SetFixedPitchOnly(true);
-  FFontLabelFormat = Control<TLabel>(u"Label305")->Caption();
-  UpdateFontLabel();
-  // The font label may have grown: the font group follows.
-  LayoutPages();
   SetActiveControl(CloseButton);
   FIsInitializing = false;
 }
@@ -979,6 +978,13 @@ void TOptionForm::Button401Click() {
   RefreshColorPanels(*Control<TGroupBox>(u"GroupBox401"));
   RefreshColorPanels(*Control<TGroupBox>(u"GroupBox402"));
   RepaintImageView();
+}
+
+void TOptionForm::LanguageApplied() {
+  FFontLabelFormat = Control<TLabel>(u"Label305")->Caption();
+  UpdateFontLabel();
+  // While the dialog fills, its show steps lay it out.
+  if (!FIsInitializing) LayoutPages();
 }
 
 void TOptionForm::UpdateFontLabel() {
