@@ -1027,3 +1027,54 @@ TEST_F(OptionTest, SwitchingTheLanguageWhileOpenFillsTheFontLabelAndLaysTheCapti
   CloseWindow();
   DeleteFileW(W(SettingsFileName()));
 }
+
+// The thumbnailer's frame is read by the list's worker: each change of it stops a running
+// worker first, also one that goes on while the panel is hidden.
+TEST_F(OptionTest, ThumbnailFrameChangesStopTheListsWorkerFirstAlsoWhileThePanelIsHidden) {
+  const fs::path folder = SDir / "frames";
+  fs::create_directories(folder);
+  // Far more files than the worker can do while the test looks away.
+  for (int i = 0; i < 1000; ++i) std::ofstream(folder / ("f" + std::to_string(i) + ".txt"), std::ios::binary) << i;
+  Open({});
+  ShowThumbnails();
+  TOptionForm& dialog = Dialog();
+  ShowPage(dialog, 1);
+  TQdThumbnailer& thumbnailer = FForm->Thumbnailer();
+  const TColor picked = static_cast<TColor>(RGB(0x31, 0x62, 0x93));
+  const struct {
+    const char* Name;
+    std::function<void()> Change;
+    std::function<bool()> Changed;
+  } cases[] = {
+      {"frame width", [&] { Retype(Get<TQdSpinEdit>(dialog, u"SpinEdit201"), u"4"); },
+       [&] { return thumbnailer.FrameWidth == 4; }},
+      {"frame colour", [&] { PickColor(dialog, u"Panel201", picked); },
+       [&] { return thumbnailer.FrameTopColor == picked && thumbnailer.FrameBottomColor == picked; }},
+      {"restore button", [&] { ClickButton(Get<TButton>(dialog, u"Button201")); },
+       [&] { return thumbnailer.FrameTopColor == static_cast<TColor>(0x0B86B8); }},
+  };
+  FForm->OpenFiles({PathText(folder)});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_FALSE(c.Changed());
+    if (!FForm->ListPanel->Visible()) FForm->Action(u"ActViewToggleShowListPanel").Execute();
+    // The worker is at work: it has done a row.
+    int rows = 0;
+    bool doneWithNewValue = false;
+    FForm->OnListRowDone = [&](int) {
+      ++rows;
+      doneWithNewValue = doneWithNewValue || c.Changed();
+    };
+    ASSERT_TRUE(PumpUntil([&] { return rows > 0; }, 120000));
+    FForm->Action(u"ActButtonCloseListPanel").Execute();
+    ASSERT_FALSE(FForm->ListPanel->Visible());
+    ASSERT_TRUE(FForm->IsListWorkerRunning());
+
+    c.Change();
+    EXPECT_TRUE(c.Changed());
+    EXPECT_FALSE(FForm->IsListWorkerRunning());
+    Pump();
+    EXPECT_FALSE(doneWithNewValue);
+    FForm->OnListRowDone = nullptr;
+  }
+}
