@@ -243,7 +243,10 @@ void TConfigShortcutForm::Grid001Click() {
 }
 
 void TConfigShortcutForm::Grid001ColWidthsChanged() {
-  Grid001->SetColWidths(1, Grid001->ClientWidth() - Grid001->ColWidths(0));
+  // The line after column 0 takes room too: with it column 1 ends on the client's edge,
+  // and a click on it never scrolls the list sideways.
+  const int line = (Grid001->Options() & goVertLine) ? Grid001->GridLineWidth() : 0;
+  Grid001->SetColWidths(1, Grid001->ClientWidth() - Grid001->ColWidths(0) - line);
 }
 
 void TConfigShortcutForm::Grid001DrawCell(int ACol, int64_t ARow, const TRect& ARect) {

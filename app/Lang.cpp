@@ -125,12 +125,6 @@ String MenuCaptionOf(const String& path) {
   return name;
 }
 
-// Opens the language file, falling back to the built-in one when it is gone.
-TIniFile OpenLangFile(String& fileName) {
-  if (!FileExists(fileName)) UseDefaultLangFile(fileName);
-  return ReadIniFile(fileName);
-}
-
 }  // namespace
 
 void InitLanguage(TComponent* owner) { InitLanguageIn(ExeDir(), IniFileName(), owner); }
@@ -170,6 +164,11 @@ void MakeDefaultLangFile(const String& fileName) {
                   written == bytes.size();
   CloseHandle(file);
   if (!ok || !MoveFileExW(W(temp), W(fileName), MOVEFILE_WRITE_THROUGH)) DeleteFileW(W(temp));
+}
+
+TIniFile OpenLangFile(String& fileName) {
+  if (!FileExists(fileName)) UseDefaultLangFile(fileName);
+  return ReadIniFile(fileName);
 }
 
 void ApplyLangToMainForm(String& fileName,

@@ -7,6 +7,7 @@
 #include "platform/base/String.h"
 
 class TComponent;
+class TIniFile;
 class TMenuItem;
 
 // The language folder with a trailing "\" (the executable's folder when "Lang" cannot be
@@ -50,6 +51,9 @@ String GetLangFileNameFromIni();
 void UseDefaultLangFile(String& fileName);
 // Writes the built-in language file, unless a file of that name exists already.
 void MakeDefaultLangFile(const String& fileName);
+// Reads the language file for an apply routine of any window. When it is gone the
+// built-in file becomes fileName (written when missing): pass LangFileName itself.
+TIniFile OpenLangFile(String& fileName);
 // Application title, the shared texts, and assign(key, text) for the eight menu captions
 // ("File1.Caption", ...) and the action captions ("ActFileOpenFile.Caption", ...), in
 // file order. A missing fileName falls back to the built-in file (fileName changes).

@@ -5,11 +5,11 @@
 #include "app/About.h"
 #include "app/ConfigCustomRate.h"
 #include "app/ConfigShortcut.h"
-#include "app/IniStore.h"
 #include "app/Lang.h"
 #include "app/LangTable.h"
 #include "app/Main.h"
 #include "app/Option.h"
+#include "platform/base/IniFile.h"
 #include "platform/ui/Actions.h"
 #include "QdUnits/controls/QdTabSet.h"
 #include "platform/ui/StdCtrls.h"
@@ -24,8 +24,8 @@ String ButtonText(const String& global, const char16_t* key) {
 
 }  // namespace
 
-void ApplyLangToAboutForm(TAboutForm& Form, const String& FileName) {
-  const TIniFile ini = ReadIniFile(FileName);
+void ApplyLangToAboutForm(TAboutForm& Form, String& FileName) {
+  const TIniFile ini = OpenLangFile(FileName);
   const String section = u"AboutForm";
   Form.SetCaption(LangText(ini, section, u"AboutForm.Caption"));
   Form.TitleLabel->SetCaption(LangText(ini, section, u"TitleLabel.Caption"));
@@ -35,16 +35,16 @@ void ApplyLangToAboutForm(TAboutForm& Form, const String& FileName) {
   Form.OKButton->SetCaption(ButtonText(ButtonCaptionOK, u"ButtonCaptionOK"));
 }
 
-void ApplyLangToConfigCustomRateForm(TConfigCustomRateForm& Form, const String& FileName) {
-  const TIniFile ini = ReadIniFile(FileName);
+void ApplyLangToConfigCustomRateForm(TConfigCustomRateForm& Form, String& FileName) {
+  const TIniFile ini = OpenLangFile(FileName);
   Form.SetCaption(LangText(ini, u"ConfigCustomRateForm", u"ConfigCustomRateForm.Caption"));
   Form.Button001->SetCaption(ButtonText(ButtonCaptionOK, u"ButtonCaptionOK"));
   Form.Button002->SetCaption(ButtonText(ButtonCaptionCancel, u"ButtonCaptionCancel"));
 }
 
-void ApplyLangToConfigShortcutForm(TConfigShortcutForm& Form, const String& FileName) {
+void ApplyLangToConfigShortcutForm(TConfigShortcutForm& Form, String& FileName) {
   Form.Button003->SetCaption(ButtonText(ButtonCaptionClose, u"ButtonCaptionClose"));
-  const TIniFile ini = ReadIniFile(FileName);
+  const TIniFile ini = OpenLangFile(FileName);
   const String section = u"ConfigShortcutForm";
   Form.SetCaption(LangText(ini, section, u"ConfigShortcutForm.Caption"));
   Form.Label001->SetCaption(LangText(ini, section, u"Label001.Caption"));
@@ -54,7 +54,7 @@ void ApplyLangToConfigShortcutForm(TConfigShortcutForm& Form, const String& File
   Form.Button002->SetCaption(LangText(ini, section, u"Button002.Caption"));
 }
 
-void ApplyLangToOptionForm(TOptionForm& Form, const String& FileName) {
+void ApplyLangToOptionForm(TOptionForm& Form, String& FileName) {
   auto setCaption = [&Form](StringView name, const String& caption) {
     if (auto* control = Form.Control<TControl>(name)) control->SetCaption(caption);
   };
@@ -71,7 +71,7 @@ void ApplyLangToOptionForm(TOptionForm& Form, const String& FileName) {
     setCaption(name, ButtonText(ButtonCaptionRestoreDefaultColors, u"ButtonCaptionRestoreDefaultColors"));
 
   // 2. The built-in keys and any others the file gives.
-  const TIniFile ini = ReadIniFile(FileName);
+  const TIniFile ini = OpenLangFile(FileName);
   const String section = u"OptionForm";
   std::vector<String> keys;
   for (const TLangEntry& entry : LangEntries())
@@ -128,4 +128,5 @@ void ApplyLangToOptionForm(TOptionForm& Form, const String& FileName) {
   for (const char16_t* name : {u"CheckBox502", u"CheckBox503"}) setCaption(name, captionOf(u"CheckBox501"));
   for (const char16_t* name : {u"Label503", u"Label505"}) setCaption(name, captionOf(u"Label501"));
   setCaption(u"Label506", captionOf(u"Label502"));
+  Form.LanguageApplied();
 }

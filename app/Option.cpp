@@ -430,6 +430,9 @@ void TOptionForm::LayoutPages() {
     for (const auto& column : page.Columns)
       for (const TGroupDef& group : column) {
         if (group.Rows.empty() || group.Rows[0].empty() || group.Rows[0][0]) continue;
+        // Measured again: a new language may have given longer headers.
+        for (size_t i = 1; i < group.Rows[0].size(); ++i)
+          if (auto* header = static_cast<TLabel*>(group.Rows[0][i])) header->SetAutoSize(true);
         int cell = kColorWidth;
         for (size_t i = 1; i < group.Rows[0].size(); ++i)
           if (group.Rows[0][i]) cell = std::max(cell, group.Rows[0][i]->Width());
@@ -547,10 +550,6 @@ void TOptionForm::FormShow() {
     browse->OnClick = [this, browse](TComponent*) { SelectProgramButtonClick(*browse); };
   }
   FontDialog1->SetFixedPitchOnly(true);
-  FFontLabelFormat = Control<TLabel>(u"Label305")->Caption();
-  UpdateFontLabel();
-  // The font label may have grown: the font group follows.
-  LayoutPages();
   SetActiveControl(CloseButton);
   FIsInitializing = false;
 }
@@ -630,9 +629,7 @@ void TOptionForm::SpinEditChange(TQdSpinEdit& spin) {
     case 101: FMainForm.TabSet201->TabOptions().SetTabWidth(whole); break;
     case 102: FMainForm.TabSet201->TabOptions().SetTabHeight(whole); break;
     case 201:
-      if (ThumbnailsShown()) FMainForm.StopListWorker();
-      FMainForm.Thumbnailer().FrameWidth = whole;
-      RemakeThumbnails();
+      FMainForm.ChangeThumbnailSettings([&] { FMainForm.Thumbnailer().FrameWidth = whole; });
       break;
     case 202:
       FMainForm.SetThumbThumbnailSize(whole);
@@ -733,9 +730,10 @@ void TOptionForm::SetColorOption(int tag, TColor color) {
     case 108: tabs.SetHotEndColor(color); break;
     case 109: tabs.SetBorderColor(color); break;
     case 201:
-      if (ThumbnailsShown()) FMainForm.StopListWorker();
-      FMainForm.Thumbnailer().FrameTopColor = color;
-      FMainForm.Thumbnailer().FrameBottomColor = color;
+      FMainForm.ChangeThumbnailSettings([&] {
+        FMainForm.Thumbnailer().FrameTopColor = color;
+        FMainForm.Thumbnailer().FrameBottomColor = color;
+      });
       break;
     case 202: FMainForm.SetThumbBackgroundColor(color); break;
     case 203: FMainForm.Grid101->SetColor(color); break;
@@ -785,7 +783,7 @@ void TOptionForm::SetColorOption(int tag, TColor color) {
   }
   if (tag >= 101 && tag <= 109)
     RepaintTabStrip();
-  else if (tag == 201 || tag == 202)
+  else if (tag == 202)
     RemakeThumbnails();
   else if (tag >= 203 && tag <= 208)
     RepaintGrid();
@@ -909,25 +907,27 @@ void TOptionForm::Button101Click() {
 }
 
 void TOptionForm::Button201Click() {
-  if (ThumbnailsShown()) FMainForm.StopListWorker();
-  FMainForm.Thumbnailer().FrameTopColor = kThumbFrameDefault;
-  FMainForm.Thumbnailer().FrameBottomColor = kThumbFrameDefault;
-  FMainForm.SetThumbBackgroundColor(kThumbBackgroundDefault);
-  FMainForm.Grid101->SetColor(clWindow);
-  FMainForm.Grid101->Font().SetColor(clWindowText);
-  QdGrid::TViewOptions& grid = FMainForm.Grid101->ViewOptions();
-  grid.SetSelectedColor(kSelectedDefault);
-  grid.SetSelectedFontColor(clWindow);
-  grid.SetInactiveSelectedColor(kInactiveSelectedDefault);
-  grid.SetInactiveSelectedFontColor(clWindowText);
-  grid.SetSelectedColorAlphaBlendValue(255);
+  // The grid's colour is the icons' background too: it changes before the list's worker
+  // starts again.
+  FMainForm.ChangeThumbnailSettings([this] {
+    FMainForm.Thumbnailer().FrameTopColor = kThumbFrameDefault;
+    FMainForm.Thumbnailer().FrameBottomColor = kThumbFrameDefault;
+    FMainForm.SetThumbBackgroundColor(kThumbBackgroundDefault);
+    FMainForm.Grid101->SetColor(clWindow);
+    FMainForm.Grid101->Font().SetColor(clWindowText);
+    QdGrid::TViewOptions& grid = FMainForm.Grid101->ViewOptions();
+    grid.SetSelectedColor(kSelectedDefault);
+    grid.SetSelectedFontColor(clWindow);
+    grid.SetInactiveSelectedColor(kInactiveSelectedDefault);
+    grid.SetInactiveSelectedFontColor(clWindowText);
+    grid.SetSelectedColorAlphaBlendValue(255);
+  });
   RefreshColorPanels(*Control<TGroupBox>(u"GroupBox201"));
   RefreshColorPanels(*Control<TGroupBox>(u"GroupBox202"));
   TQdSpinEdit* alpha = Control<TQdSpinEdit>(u"SpinEdit203");
   alpha->OnChange = nullptr;
   InitSpinEdit(*alpha);
   alpha->OnChange = [this, alpha](TComponent*) { SpinEditChange(*alpha); };
-  RemakeThumbnails();
   RepaintGrid();
 }
 
@@ -979,6 +979,13 @@ void TOptionForm::Button401Click() {
   RefreshColorPanels(*Control<TGroupBox>(u"GroupBox401"));
   RefreshColorPanels(*Control<TGroupBox>(u"GroupBox402"));
   RepaintImageView();
+}
+
+void TOptionForm::LanguageApplied() {
+  FFontLabelFormat = Control<TLabel>(u"Label305")->Caption();
+  UpdateFontLabel();
+  // While the dialog fills, its show steps lay it out.
+  if (!FIsInitializing) LayoutPages();
 }
 
 void TOptionForm::UpdateFontLabel() {

@@ -52,6 +52,10 @@ class TOptionForm : public TForm {
   // What the external-program boxes of a kind (0 binary, 1 text, 2 image) show now.
   TQdEditorParams EditorParams(int kindIndex) const;
 
+  // After a language file's texts: the font label filled in from its new pattern and,
+  // once shown, the pages laid out again for the new captions.
+  void LanguageApplied();
+
   TMainForm& MainWindow() const { return FMainForm; }
   bool IsInitializing() const { return FIsInitializing; }
 

@@ -236,7 +236,7 @@ TEST_F(ConfigShortcutTest, ListsTheConfigurableActionsWithTheirMenusAndParentsCa
     for (int i = 0; i < rows.Count(); ++i)
       widest = std::max(widest, MeasureCaption(dialog.Font(), rows.GetItem(i).Category).cx);
     EXPECT_EQ(widest + 8, grid.ColWidths(0));
-    EXPECT_EQ(grid.ClientWidth(), grid.ColWidths(0) + grid.ColWidths(1));
+    EXPECT_EQ(grid.ClientWidth(), grid.ColWidths(0) + grid.GridLineWidth() + grid.ColWidths(1));
     EXPECT_EQ(10, grid.VisibleRowCount());
 
     // Both texts of a row are drawn over its cells' background.
@@ -249,6 +249,40 @@ TEST_F(ConfigShortcutTest, ListsTheConfigurableActionsWithTheirMenusAndParentsCa
       for (int y = cell.Top; y < cell.Bottom; ++y)
         for (int x = cell.Left; x < cell.Right; ++x) inked += shot->Canvas().Pixel(x, y) != background;
       EXPECT_GT(inked, 0) << "column " << col;
+    }
+  });
+}
+
+TEST_F(ConfigShortcutTest, AClickOnARowNeverScrollsTheListSideways) {
+  Run([](TConfigShortcutForm& dialog) {
+    TQdGrid& grid = *dialog.Grid001;
+    const HWND window = grid.Handle();
+    EXPECT_EQ(0, GetWindowLongW(window, GWL_STYLE) & WS_HSCROLL);
+    // Near either end of either column, by messages through the queue as a click comes.
+    const struct {
+      int Col;
+      bool RightEnd;
+    } clicks[] = {{1, false}, {1, true}, {0, false}, {0, true}};
+    int64_t row = grid.TopRow();
+    for (const auto& click : clicks) {
+      SCOPED_TRACE(testing::Message() << "column " << click.Col << (click.RightEnd ? " right" : " left"));
+      ++row;
+      const TRect cell = grid.CellRect(click.Col, row);
+      ASSERT_FALSE(cell.IsEmpty());
+      const int x = click.RightEnd ? cell.Right - 2 : cell.Left + 2, y = (cell.Top + cell.Bottom) / 2;
+      PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+      PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+      Pump();
+      EXPECT_EQ(row, grid.Row());
+      EXPECT_EQ(0, grid.LeftCol());
+      EXPECT_EQ(0, grid.CellRect(0, row).Left);
+      EXPECT_EQ(grid.ClientWidth(), grid.CellRect(1, row).Right);
+      SCROLLINFO bar{};
+      bar.cbSize = sizeof bar;
+      bar.fMask = SIF_POS;
+      if (GetScrollInfo(window, SB_HORZ, &bar)) {
+        EXPECT_EQ(0, bar.nPos);
+      }
     }
   });
 }
@@ -523,7 +557,7 @@ class ConfigShortcutLangTest : public GuiTest {};
 TEST_F(ConfigShortcutLangTest, ALanguageFileNamesTheDialogAndItsControls) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  const String file = ToString(temp) + u"kp_shortcut_lang.lang";
+  String file = ToString(temp) + u"kp_shortcut_lang.lang";
   DeleteFileW(W(file));
   ASSERT_TRUE(UpdateIniFile(file, [](TIniFile& ini) {
     ini.WriteString(u"ConfigShortcutForm", u"ConfigShortcutForm.Caption", u"Keys");

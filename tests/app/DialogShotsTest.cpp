@@ -94,6 +94,17 @@ TEST_F(DialogShotsTest, ShortcutKeyDialogShowsEachRowsTextsWholeInTheirCells) {
       EXPECT_LE(std::max(category.cy, caption.cy), grid.DefaultRowHeight());
     }
     SaveWindowShot(dialog.Handle(), u"shortcut-key-dialog.png");
+    // A click on a row's caption leaves both columns where they were.
+    const TRect cell = grid.CellRect(1, grid.TopRow() + 3);
+    ASSERT_FALSE(cell.IsEmpty());
+    const LPARAM at = MAKELPARAM(cell.Left + cell.Width() / 2, (cell.Top + cell.Bottom) / 2);
+    PostMessageW(grid.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(grid.Handle(), WM_LBUTTONUP, 0, at);
+    Pump();
+    EXPECT_EQ(grid.TopRow() + 3, grid.Row());
+    EXPECT_EQ(0, grid.LeftCol());
+    EXPECT_EQ(0, grid.CellRect(0, grid.Row()).Left);
+    SaveWindowShot(dialog.Handle(), u"shortcut-key-dialog-clicked.png");
     Click(*dialog.Button003);
   });
 }

@@ -6,11 +6,17 @@
 
 #include <map>
 
+#include "app/About.h"
+#include "app/ConfigCustomRate.h"
+#include "app/ConfigShortcut.h"
 #include "app/KPLib.h"
+#include "app/LangDialogs.h"
 #include "app/LangTable.h"
+#include "app/Option.h"
 #include "platform/base/Win32Str.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"
+#include "tests/app/MainFormFixture.h"
 
 namespace {
 
@@ -312,3 +318,71 @@ TEST_F(Lang, FolderThatCannotBeMadeIsReportedAndTheExecutablesFolderServes) {
 }
 
 }  // namespace
+
+// Each dialog's texts with the current language file gone: as for the main window, the
+// built-in file becomes current, written when missing and read as it is when present.
+class LangDialogsTest : public MainFormTest {};
+
+TEST_F(LangDialogsTest, EachDialogFallsBackToTheBuiltinFileAndWritesItWhenMissing) {
+  Open({});
+  const String builtin = LangDir + BuiltinName();
+  TMainForm& main = *FForm;
+  const struct {
+    const char* Name;
+    const char16_t* Section;
+    const char16_t* Key;
+    // Applies the language to a new dialog and returns the dialog's caption.
+    std::function<String()> Apply;
+  } dialogs[] = {
+      {"version", u"AboutForm", u"AboutForm.Caption",
+       [&] {
+         auto* form = CreateComponent<TAboutForm>(&main);
+         ApplyLangToAboutForm(*form, LangFileName);
+         const String caption = form->Caption();
+         form->Free();
+         return caption;
+       }},
+      {"zoom rate", u"ConfigCustomRateForm", u"ConfigCustomRateForm.Caption",
+       [&] {
+         auto* form = CreateComponent<TConfigCustomRateForm>(&main, main.ImageView201->ViewOptions());
+         ApplyLangToConfigCustomRateForm(*form, LangFileName);
+         const String caption = form->Caption();
+         form->Free();
+         return caption;
+       }},
+      {"shortcut key", u"ConfigShortcutForm", u"ConfigShortcutForm.Caption",
+       [&] {
+         auto* form = CreateComponent<TConfigShortcutForm>(&main, *main.ActionList1, std::vector<String>{}, String());
+         ApplyLangToConfigShortcutForm(*form, LangFileName);
+         const String caption = form->Caption();
+         form->Free();
+         return caption;
+       }},
+      {"option", u"OptionForm", u"OptionForm.Caption",
+       [&] {
+         auto* form = CreateComponent<TOptionForm>(&main, main);
+         ApplyLangToOptionForm(*form, LangFileName);
+         const String caption = form->Caption();
+         form->Free();
+         return caption;
+       }},
+  };
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.Name);
+    // Gone, and the built-in file too: written and made current.
+    DeleteFileW(W(builtin));
+    LangFileName = LangDir + u"Gone.lang";
+    EXPECT_EQ(LangDefault(d.Section, d.Key), d.Apply());
+    EXPECT_EQ(builtin, LangFileName);
+    EXPECT_EQ(DefaultLangFileBytes(), ReadFileBytes(builtin));
+    // Gone, with the built-in file as the user edited it: read as it is, not written over.
+    WriteFileBytes(builtin, Utf16File({u"[" + String(d.Section) + u"]", String(d.Key) + u"=Edited"}));
+    const std::vector<uint8_t> edited = ReadFileBytes(builtin);
+    LangFileName = LangDir + u"Gone.lang";
+    EXPECT_EQ(u"Edited", d.Apply());
+    EXPECT_EQ(builtin, LangFileName);
+    EXPECT_EQ(edited, ReadFileBytes(builtin));
+  }
+  DeleteFileW(W(builtin));
+  MakeDefaultLangFile(builtin);
+}

@@ -149,6 +149,55 @@ class OptionTest : public MainFormTest {
     Pump();
   }
 
+  // Group g of the page: its caption fits it and it lies inside the page apart from the
+  // groups after it; each of its controls shows the dialog's font, a caption that fits
+  // and lies inside the group apart from the others. Returns the captions measured.
+  static int ExpectGroupLaidOut(const TOptionForm& dialog, TTabSheet& sheet, int g) {
+    auto* group = dynamic_cast<TGroupBox*>(sheet.Controls(g));
+    if (!group) {
+      ADD_FAILURE() << "not a group: " << ToUtf8(sheet.Controls(g)->Name());
+      return 0;
+    }
+    auto apart = [](const TControl& a, const TControl& b) {
+      return a.Left() + a.Width() <= b.Left() || b.Left() + b.Width() <= a.Left() ||
+             a.Top() + a.Height() <= b.Top() || b.Top() + b.Height() <= a.Top();
+    };
+    EXPECT_LE(MeasureCaption(dialog.Font(), group->Caption()).cx + 16, group->Width());
+    EXPECT_GE(group->Left(), 0);
+    EXPECT_GE(group->Top(), 0);
+    EXPECT_LE(group->Left() + group->Width(), sheet.ClientWidth());
+    EXPECT_LE(group->Top() + group->Height(), sheet.ClientHeight());
+    const int captionHeight = MeasureCaption(dialog.Font(), u"0").cy;
+    int measured = 0;
+    for (int i = 0; i < group->ControlCount(); ++i) {
+      TControl* a = group->Controls(i);
+      SCOPED_TRACE(ToUtf8(a->Name()));
+      EXPECT_EQ(dialog.Font().Name(), a->Font().Name());
+      EXPECT_EQ(dialog.Font().Height(), a->Font().Height());
+      if (dynamic_cast<TLabel*>(a) || dynamic_cast<TButtonControl*>(a)) {
+        EXPECT_FALSE(a->Caption().empty());
+        const int textWidth = MeasureCaption(dialog.Font(), a->Caption()).cx;
+        EXPECT_GT(textWidth, 0);
+        EXPECT_GE(a->Width(), textWidth);
+        if (auto* button = dynamic_cast<TButtonControl*>(a)) {
+          EXPECT_GE(a->Width(), button->CaptionWidth());
+        }
+        ++measured;
+      }
+      EXPECT_GE(a->Left(), 2);
+      EXPECT_GE(a->Top(), captionHeight);
+      EXPECT_LE(a->Left() + a->Width(), group->ClientWidth() - 2);
+      EXPECT_LE(a->Top() + a->Height(), group->ClientHeight() - 2);
+      for (int j = i + 1; j < group->ControlCount(); ++j) {
+        TControl* b = group->Controls(j);
+        EXPECT_TRUE(apart(*a, *b)) << ToUtf8(a->Name()) << " and " << ToUtf8(b->Name());
+      }
+    }
+    for (int h = g + 1; h < sheet.ControlCount(); ++h)
+      EXPECT_TRUE(apart(*group, *sheet.Controls(h))) << ToUtf8(sheet.Controls(h)->Name());
+    return measured;
+  }
+
   int FThumbnailRuns = 0;
 };
 
@@ -862,12 +911,7 @@ TEST_F(OptionTest, BuiltInCaptionsFitTheirControlsAndNothingOverlaps) {
       ASSERT_NE(nullptr, group);
       SCOPED_TRACE(ToUtf8(group->Name()));
       EXPECT_FALSE(group->Caption().empty());
-      EXPECT_LE(MeasureCaption(dialog.Font(), group->Caption()).cx + 16, group->Width());
-      EXPECT_GE(group->Left(), 0);
-      EXPECT_GE(group->Top(), 0);
-      EXPECT_LE(group->Left() + group->Width(), sheet.ClientWidth());
-      EXPECT_LE(group->Top() + group->Height(), sheet.ClientHeight());
-      const int captionHeight = MeasureCaption(dialog.Font(), u"0").cy;
+      measured += ExpectGroupLaidOut(dialog, sheet, g);
       // Each label's text is drawn where the label lies.
       Pump();
       const auto shot = CaptureWindow(group->Handle());
@@ -885,38 +929,6 @@ TEST_F(OptionTest, BuiltInCaptionsFitTheirControlsAndNothingOverlaps) {
             inked += shot->Canvas().Pixel(dx + x, dy + y) != background;
         EXPECT_GT(inked, 0) << ToUtf8(label->Name());
       }
-      for (int i = 0; i < group->ControlCount(); ++i) {
-        TControl* a = group->Controls(i);
-        SCOPED_TRACE(ToUtf8(a->Name()));
-        EXPECT_EQ(dialog.Font().Name(), a->Font().Name());
-        EXPECT_EQ(dialog.Font().Height(), a->Font().Height());
-        if (dynamic_cast<TLabel*>(a) || dynamic_cast<TButtonControl*>(a)) {
-          ASSERT_FALSE(a->Caption().empty());
-          const int textWidth = MeasureCaption(dialog.Font(), a->Caption()).cx;
-          ASSERT_GT(textWidth, 0);
-          EXPECT_GE(a->Width(), textWidth);
-          if (auto* button = dynamic_cast<TButtonControl*>(a)) {
-            EXPECT_GE(a->Width(), button->CaptionWidth());
-          }
-          ++measured;
-        }
-        EXPECT_GE(a->Left(), 2);
-        EXPECT_GE(a->Top(), captionHeight);
-        EXPECT_LE(a->Left() + a->Width(), group->ClientWidth() - 2);
-        EXPECT_LE(a->Top() + a->Height(), group->ClientHeight() - 2);
-        for (int j = i + 1; j < group->ControlCount(); ++j) {
-          TControl* b = group->Controls(j);
-          const bool apart = a->Left() + a->Width() <= b->Left() || b->Left() + b->Width() <= a->Left() ||
-                             a->Top() + a->Height() <= b->Top() || b->Top() + b->Height() <= a->Top();
-          EXPECT_TRUE(apart) << ToUtf8(a->Name()) << " and " << ToUtf8(b->Name());
-        }
-      }
-      for (int h = g + 1; h < sheet.ControlCount(); ++h) {
-        TControl* b = sheet.Controls(h);
-        const bool apart = group->Left() + group->Width() <= b->Left() || b->Left() + b->Width() <= group->Left() ||
-                           group->Top() + group->Height() <= b->Top() || b->Top() + b->Height() <= group->Top();
-        EXPECT_TRUE(apart) << ToUtf8(b->Name());
-      }
     }
     const char16_t* names[] = {u"option-tabs.png", u"option-list.png", u"option-views.png", u"option-image.png",
                                u"option-programs.png"};
@@ -931,7 +943,7 @@ TEST_F(OptionTest, BuiltInCaptionsFitTheirControlsAndNothingOverlaps) {
 
 TEST_F(OptionTest, ALanguageFileNamesTheControlsAndTheCopiesFollowIt) {
   Open({});
-  const String file = Path("option.lang");
+  String file = Path("option.lang");
   ASSERT_TRUE(UpdateIniFile(file, [](TIniFile& ini) {
     ini.WriteString(u"OptionForm", u"OptionForm.Caption", u"Options");
     ini.WriteString(u"OptionForm", u"OptionTabSet.Tabs[3].Caption", u"Pictures");
@@ -957,4 +969,112 @@ TEST_F(OptionTest, ALanguageFileNamesTheControlsAndTheCopiesFollowIt) {
   dialog->Free();
   EXPECT_EQ(nullptr, OptionForm);
   DeleteFileW(W(file));
+}
+
+// Switched while the dialog is open: the font label is filled in from the new pattern and
+// every page is laid out again, so that longer captions are not cut.
+TEST_F(OptionTest, SwitchingTheLanguageWhileOpenFillsTheFontLabelAndLaysTheCaptionsOutAgain) {
+  const fs::path exe = SDir / "exe-option-lang";
+  fs::create_directories(exe / "Lang");
+  const String longer = u" (a much longer caption than the built-in one)";
+  TIniFile second;
+  second.WriteString(u"OptionForm", u"Label305.Caption", u"Font: %s, %d points");
+  // A label, two column headers, check boxes, a group and a button of each kind.
+  for (const char16_t* key : {u"Label101.Caption", u"Label108.Caption", u"Label208.Caption", u"CheckBox201.Caption",
+                              u"CheckBox301.Caption", u"GroupBox301.Caption", u"Button302.Caption",
+                              u"CheckBox404.Caption", u"Label501.Caption"})
+    second.WriteString(u"OptionForm", key, LangDefault(u"OptionForm", key) + longer);
+  second.WriteString(u"Lang: Button", u"ButtonCaptionRestoreDefaultColors",
+                     LangDefault(u"Lang: Button", u"ButtonCaptionRestoreDefaultColors") + longer);
+  second.WriteString(u"Lang: Button", u"ButtonCaptionClose", u"Close this dialog" + longer);
+  WriteFile(exe / "Lang" / "Second.lang", second.ToBytes());
+
+  Open({}, exe);
+  TOptionForm& dialog = Dialog();
+  const TFont& font = FForm->BinaryView201->Font();
+  TLabel& fontLabel = Get<TLabel>(dialog, u"Label305");
+  EXPECT_EQ(font.Name() + u" / " + IntToStr(font.Size()) + u" pt.", fontLabel.Caption());
+
+  FForm->Tool1Click();
+  TMenuItem* languages = FForm->FindMenuItem(u"ShowLanguage1");
+  ASSERT_NE(nullptr, languages);
+  TMenuItem* item = nullptr;
+  for (int i = 0; i < languages->Count(); ++i)
+    if (languages->Items(i).Caption() == u"Second") item = &languages->Items(i);
+  ASSERT_NE(nullptr, item);
+  FForm->LanguageMenuClick(*item);
+  Pump();
+
+  EXPECT_EQ(u"Font: " + font.Name() + u", " + IntToStr(font.Size()) + u" points", fontLabel.Caption());
+  EXPECT_EQ(LangDefault(u"OptionForm", u"CheckBox201.Caption") + longer,
+            Get<TCheckBox>(dialog, u"CheckBox401").Caption());
+  dialog.SetBounds(0, 0, dialog.Width(), dialog.Height());
+  for (int page = 0; page < dialog.OptionPageControl->PageCount(); ++page) {
+    SCOPED_TRACE(page);
+    ShowPage(dialog, page);
+    TTabSheet& sheet = *dialog.OptionPageControl->Pages(page);
+    for (int g = 0; g < sheet.ControlCount(); ++g) {
+      SCOPED_TRACE(ToUtf8(sheet.Controls(g)->Name()));
+      ExpectGroupLaidOut(dialog, sheet, g);
+    }
+    if (page == 1) SaveScreenOf(dialog.Handle(), u"option-list-switched.png");
+  }
+  EXPECT_GE(dialog.CloseButton->Width(), dialog.CloseButton->CaptionWidth());
+  EXPECT_GE(dialog.CloseButton->Left(), 0);
+  EXPECT_LE(dialog.CloseButton->Left() + dialog.CloseButton->Width(), dialog.ButtonPanel->ClientWidth());
+
+  // The settings file would name the language file of this folder.
+  CloseWindow();
+  DeleteFileW(W(SettingsFileName()));
+}
+
+// The thumbnailer's frame is read by the list's worker: each change of it stops a running
+// worker first, also one that goes on while the panel is hidden.
+TEST_F(OptionTest, ThumbnailFrameChangesStopTheListsWorkerFirstAlsoWhileThePanelIsHidden) {
+  const fs::path folder = SDir / "frames";
+  fs::create_directories(folder);
+  // Far more files than the worker can do while the test looks away.
+  for (int i = 0; i < 1000; ++i) std::ofstream(folder / ("f" + std::to_string(i) + ".txt"), std::ios::binary) << i;
+  Open({});
+  ShowThumbnails();
+  TOptionForm& dialog = Dialog();
+  ShowPage(dialog, 1);
+  TQdThumbnailer& thumbnailer = FForm->Thumbnailer();
+  const TColor picked = static_cast<TColor>(RGB(0x31, 0x62, 0x93));
+  const struct {
+    const char* Name;
+    std::function<void()> Change;
+    std::function<bool()> Changed;
+  } cases[] = {
+      {"frame width", [&] { Retype(Get<TQdSpinEdit>(dialog, u"SpinEdit201"), u"4"); },
+       [&] { return thumbnailer.FrameWidth == 4; }},
+      {"frame colour", [&] { PickColor(dialog, u"Panel201", picked); },
+       [&] { return thumbnailer.FrameTopColor == picked && thumbnailer.FrameBottomColor == picked; }},
+      {"restore button", [&] { ClickButton(Get<TButton>(dialog, u"Button201")); },
+       [&] { return thumbnailer.FrameTopColor == static_cast<TColor>(0x0B86B8); }},
+  };
+  FForm->OpenFiles({PathText(folder)});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_FALSE(c.Changed());
+    if (!FForm->ListPanel->Visible()) FForm->Action(u"ActViewToggleShowListPanel").Execute();
+    // The worker is at work: it has done a row.
+    int rows = 0;
+    bool doneWithNewValue = false;
+    FForm->OnListRowDone = [&](int) {
+      ++rows;
+      doneWithNewValue = doneWithNewValue || c.Changed();
+    };
+    ASSERT_TRUE(PumpUntil([&] { return rows > 0; }, 120000));
+    FForm->Action(u"ActButtonCloseListPanel").Execute();
+    ASSERT_FALSE(FForm->ListPanel->Visible());
+    ASSERT_TRUE(FForm->IsListWorkerRunning());
+
+    c.Change();
+    EXPECT_TRUE(c.Changed());
+    EXPECT_FALSE(FForm->IsListWorkerRunning());
+    Pump();
+    EXPECT_FALSE(doneWithNewValue);
+    FForm->OnListRowDone = nullptr;
+  }
 }
