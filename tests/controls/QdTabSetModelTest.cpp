@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -606,6 +607,24 @@ TEST(QdTabSetModel, BadTabSizesAndANarrowStrip) {
   EXPECT_EQ(narrow.FirstIndex(), 2);
   narrow.ScrollUp();
   EXPECT_EQ(narrow.FirstIndex(), 1);
+}
+
+// Tabs larger than a screen are of no use and their pictures would not fit a bitmap.
+TEST(QdTabSetModel, TabSizesStayWithinWhatAScreenShows) {
+  // A 4K screen's width fits; the shape bitmaps stay far below 2^29 pixels.
+  EXPECT_GE(kMaxTabSize, 3840);
+  EXPECT_LE(kMaxTabSize, 8192);
+  for (int size : {kMaxTabSize, kMaxTabSize + 1, 32767, INT_MAX}) {
+    SCOPED_TRACE(size);
+    TFakeStrip s;
+    s.TabOptions().SetTabPosition(tpLeft);
+    s.TabOptions().SetTabWidth(size);
+    s.TabOptions().SetTabHeight(size);
+    EXPECT_EQ(s.TabOptions().TabWidth(), kMaxTabSize);
+    EXPECT_EQ(s.TabOptions().TabHeight(), kMaxTabSize);
+    s.AddTabs(2);
+    EXPECT_EQ(s.Size, (TSize{2 * kMaxTabSize + 2, kMaxTabSize}));
+  }
 }
 
 TEST(QdTabSetModel, OptionsDefaultsAssignAndDefaultColors) {
