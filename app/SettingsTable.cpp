@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 
+#include "QdUnits/controls/QdTabLayout.h"
 #include "app/IniValues.h"
 #include "app/KPLibText.h"
 
@@ -61,8 +62,8 @@ const std::array kTable = {
     Size(u"InfoPanel", u"Panel301.Width", &M::Panel301Width, u"150"),
     Size(u"InfoPanel", u"Panel302.Width", &M::Panel302Width, u"300"),
 
-    Size(u"TabSet", u"TabWidth", &M::TabWidth, u"100"),
-    Size(u"TabSet", u"TabHeight", &M::TabHeight, u"26"),
+    Size(u"TabSet", u"TabWidth", &M::TabWidth, u"100", kMaxTabSize),
+    Size(u"TabSet", u"TabHeight", &M::TabHeight, u"26", kMaxTabSize),
     TabColor(u"BarStartColor", &M::BarStartColor, u"$00b0b0b0"),
     TabColor(u"BarEndColor", &M::BarEndColor, u"$00c0c0c0"),
     TabColor(u"ActiveStartColor", &M::ActiveStartColor, u"$00ececec"),

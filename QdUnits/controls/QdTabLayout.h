@@ -20,8 +20,10 @@ struct TTabCoord {
 constexpr int kTabScrollButtonReserve = 28;
 // The scroll button's side.
 constexpr int kTabScrollButtonSize = 20;
-// Tab sizes are kept in 1..kMaxTabSize, whatever a settings file says.
-constexpr int kMaxTabSize = 32767;
+// Tab sizes are kept in 1..kMaxTabSize, whatever a settings file says: a tab wider than
+// a 4K screen shows nothing more, and the painted tab shapes (a bitmap of one tab each)
+// stay far below what a bitmap can hold.
+constexpr int kMaxTabSize = 4096;
 
 // Tab sizes below 1 count as 1, above kMaxTabSize as kMaxTabSize.
 int ClampTabSize(int value);

@@ -90,7 +90,10 @@ void TQdTab::SetGlyphState(TGlyphState value) {
 TQdTab* TQdTabList::Add() { return Insert(Count()); }
 
 TQdTab* TQdTabList::Insert(int AIndex) {
-  return static_cast<TQdTab*>(InsertItem(AIndex, std::make_unique<TQdTab>()));
+  auto* tab = static_cast<TQdTab*>(InsertItem(AIndex, std::make_unique<TQdTab>()));
+  // TabIndex keeps naming the current tab when a tab comes in at or before it.
+  if (FOwner->FTabIndex >= 0 && tab->Index() <= FOwner->FTabIndex) ++FOwner->FTabIndex;
+  return tab;
 }
 
 TQdTab* TQdTabList::Items(int AIndex) const { return static_cast<TQdTab*>(Item(AIndex)); }

@@ -96,7 +96,9 @@ class TQdTabList : public TCollection {
 
   TQdTabSetModel* Owner() const { return FOwner; }
   TQdTab* Add();                // appends a tab
-  TQdTab* Insert(int AIndex);   // a tab at 0..Count; EListError otherwise
+  // A tab at 0..Count (EListError otherwise); the strip's TabIndex moves along with the
+  // current tab.
+  TQdTab* Insert(int AIndex);
   TQdTab* Items(int AIndex) const;  // EListError outside 0..Count-1
   int IndexOf(const TQdTab* ATab) const { return TCollection::IndexOf(ATab); }
   TQdTab* FindItemID(int AID) const;  // nullptr when no tab has the id

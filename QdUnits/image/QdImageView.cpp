@@ -50,7 +50,10 @@ void ReadImageInfo(TStream& AStream, int AFormat, TImageInfo& AInfo) {
 
 class TQdImageView::TWatchingThread : public TThread {
  public:
-  explicit TWatchingThread(TQdImageView& AView) : FView(AView) { Start(); }
+  explicit TWatchingThread(TQdImageView& AView)
+      : FView(AView), FWidth(AView.FSizeWidth), FHeight(AView.FSizeHeight) {
+    Start();
+  }
   ~TWatchingThread() override {
     Terminate();
     WaitFor();
@@ -58,10 +61,15 @@ class TQdImageView::TWatchingThread : public TThread {
 
  protected:
   void Execute() override {
+    // Each look compares with the size seen last (at first the size at creation), never
+    // with one read again after a wait: a change made while this thread starts or waits
+    // for the GUI thread (also inside the events) is seen at the next look.
     while (!Terminated()) {
-      const int width = FView.FSizeWidth, height = FView.FSizeHeight;
       if (!SleepUnlessTerminated(50)) continue;
-      const bool changed = FView.FSizeWidth != width || FView.FSizeHeight != height;
+      const int width = FView.FSizeWidth, height = FView.FSizeHeight;
+      const bool changed = width != FWidth || height != FHeight;
+      FWidth = width;
+      FHeight = height;
       if (changed == FView.FIsResizing) continue;
       try {
         Synchronize([this, changed] { FView.SetResizing(changed, true); });
@@ -73,6 +81,8 @@ class TQdImageView::TWatchingThread : public TThread {
 
  private:
   TQdImageView& FView;
+  int FWidth;  // the size seen last
+  int FHeight;
 };
 
 // ---------------------------------------------------------------------------

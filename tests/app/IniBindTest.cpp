@@ -201,6 +201,7 @@ TEST_F(IniBindTest, BadValuesTakeTheDefaultAndTheRestStillLoads) {
                  {u"ImageView", u"CustomRate", u"99"},
                  {u"ImageView", u"LoupeScalingRate", u"1000"},
                  {u"TabSet", u"TabWidth", u"120"},
+                 {u"TabSet", u"TabHeight", u"32767"},
                  {u"ListPanel", u"Visible", u"0x1"},
                  {u"InfoPanel", u"Visible", u"yes"}});
   TMainForm& form = Open();
@@ -215,6 +216,7 @@ TEST_F(IniBindTest, BadValuesTakeTheDefaultAndTheRestStillLoads) {
   EXPECT_EQ(form.ImageView201->ViewOptions().CustomRate(), 1.0);
   EXPECT_EQ(form.ImageView201->ViewOptions().LoupeScalingRate(), 4.0);
   EXPECT_EQ(form.TabSet201->TabOptions().TabWidth(), 120);
+  EXPECT_EQ(form.TabSet201->TabOptions().TabHeight(), 26);
   EXPECT_TRUE(form.ListPanel->Visible());
   EXPECT_TRUE(form.Splitter001->Visible());
   EXPECT_TRUE(form.InfoPanel->Visible());

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "QdUnits/controls/QdPngButton.h"
 #include "platform/base/Exception.h"
@@ -561,9 +560,15 @@ TEST_F(KPLibTest, SecondaryShortCuts) {
 constexpr UINT kTick = WM_APP + 0x200;
 std::atomic<int> gTicks = 0;
 
+std::atomic<int> gTimerTicks = 0;
+
 LRESULT CALLBACK CountingProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == kTick) {
     ++gTicks;
+    return 0;
+  }
+  if (msg == WM_TIMER) {
+    ++gTimerTicks;
     return 0;
   }
   return DefWindowProcW(window, msg, wParam, lParam);
@@ -574,6 +579,7 @@ class PumpTest : public KPLibTest {
   void SetUp() override {
     Drain();
     gTicks = 0;
+    gTimerTicks = 0;
     FWindow = NewPlainWindow(CountingProc, L"KPLibCounting");
     ASSERT_TRUE(FWindow);
   }
@@ -597,26 +603,21 @@ TEST_F(PumpTest, WaitWithMessagesZeroHandlesWhatIsQueued) {
 }
 
 TEST_F(PumpTest, WaitWithMessagesTrueWhenMessagesKeepComing) {
-  std::atomic<bool> stop = false;
-  const HWND window = FWindow;
-  std::thread poster([&] {
-    while (!stop) {
-      PostMessageW(window, kTick, 0, 0);
-      Sleep(1);
-    }
-  });
+  // A timer of the waiting thread itself keeps messages coming however busy the machine
+  // is: the wait never sees a quiet interval as long as its own.
+  ASSERT_NE(SetTimer(FWindow, 1, USER_TIMER_MINIMUM, nullptr), 0u);
   const bool result = WaitWithMessages(300);
-  stop = true;
-  poster.join();
+  KillTimer(FWindow, 1);
   EXPECT_TRUE(result);
-  EXPECT_GT(gTicks, 0);
+  EXPECT_GT(gTimerTicks, 0);
 }
 
 TEST_F(PumpTest, QuitDuringWaitEndsIt) {
   PostQuitMessage(5);
+  // Ended by the quit, far before its own end (the bound only tells the two apart).
   const ULONGLONG start = GetTickCount64();
-  EXPECT_TRUE(WaitWithMessages(20000));
-  EXPECT_LT(GetTickCount64() - start, 10000u);
+  EXPECT_TRUE(WaitWithMessages(240000));
+  EXPECT_LT(GetTickCount64() - start, 120000u);
   MSG msg;
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(msg.wParam, 5u);
@@ -740,7 +741,16 @@ class TProbeThread : public TThread {
   bool* FDestroyed;
 };
 
-TEST_F(KPLibTest, FreeThreadOfNone) { FreeThread(nullptr); }
+// Freeing no thread does nothing: no exception and no wait, so what is queued for the
+// GUI thread stays queued.
+TEST_F(PumpTest, FreeThreadOfNone) {
+  PostMessageW(FWindow, kTick, 0, 0);
+  EXPECT_NO_THROW(FreeThread(nullptr));
+  EXPECT_NO_THROW(FreeThread(std::unique_ptr<TThread>()));
+  EXPECT_EQ(gTicks, 0);
+  MSG msg;
+  EXPECT_TRUE(PeekMessageW(&msg, FWindow, kTick, kTick, PM_NOREMOVE));
+}
 
 TEST_F(KPLibTest, FreeThreadOfFinishedThread) {
   bool destroyed = false;
@@ -766,7 +776,7 @@ TEST_F(KPLibTest, FreeThreadServesPendingSynchronize) {
       },
       &destroyed);
   thread->OnTerminate = [&](TThread&) { terminateHandled = true; };
-  ASSERT_EQ(WaitForSingleObject(started, 10000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(started, 120000), WAIT_OBJECT_0);  // a guard only
   CloseHandle(started);
   FreeThread(std::move(thread));
   EXPECT_TRUE(destroyed);

@@ -3,6 +3,8 @@
 // the button sheet's faults and what stays behind after the window is gone.
 #include "tests/app/MainFormFixture.h"
 
+#include "QdUnits/controls/QdHistoryEdit.h"
+#include "QdUnits/controls/QdSpinEdit.h"
 #include "app/Option.h"
 
 TEST_F(MainFormTest, TextFileShowsTheTextViewWithItsCaptionsAndFields) {
@@ -175,23 +177,44 @@ TEST_F(MainFormTest, FullScreenReturnsToTheSamePlaceAndState) {
 }
 
 
+// Letters, digits, Enter and the arrows belong to the find box and the jump box, even
+// when a window shortcut is one of those plain keys; F1 still fires there.
 TEST_F(MainFormTest, FindAndJumpBoxesKeepPlainKeys) {
   TMainForm& form = Open({Path("a.txt"), Path("b.dat")});
   TAction& next = form.Action(u"ActFileOpenNextFile");
-  next.SetShortCut(ShortCut('A', 0));
-  form.Panel202->Show();
-  form.HistoryEdit201->SetFocus();
-  Pump();
-  ASSERT_EQ(form.ActiveControl(), form.HistoryEdit201);
+  form.Action(u"ActHelpShowHelp").SetShortCut(ShortCut(VK_F1, 0));
+  struct Box {
+    const char* Name;
+    TWinControl* Bar;
+    TWinControl* Edit;
+  } boxes[] = {{"find", form.Panel202, form.HistoryEdit201}, {"jump", form.Panel201, form.SpinEdit201}};
+  const WORD keys[] = {'A', 'Z', '0', '7', VK_RETURN, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN};
   TQdFileList& list = *form.CurrentFileList();
   const int index = list.FItemIndex;
-  EXPECT_FALSE(form.IsShortCut(KeyMessage('A')));
-  EXPECT_EQ(list.FItemIndex, index);
-  // F1 still fires: help, whose file the stand-in folder lacks.
-  form.Action(u"ActHelpShowHelp").SetShortCut(ShortCut(VK_F1, 0));
-  EXPECT_TRUE(form.IsShortCut(KeyMessage(VK_F1)));
-  ASSERT_EQ(FBoxes.size(), 1u);
-  EXPECT_NE(FBoxes[0].find(u"Help\\index.html"), String::npos);
+  for (const Box& box : boxes) {
+    SCOPED_TRACE(box.Name);
+    box.Bar->Show();
+    box.Edit->SetFocus();
+    Pump();
+    ASSERT_EQ(form.ActiveControl(), box.Edit);
+    for (WORD key : keys) {
+      SCOPED_TRACE(key);
+      next.SetShortCut(ShortCut(key, 0));
+      EXPECT_FALSE(form.IsShortCut(KeyMessage(key)));
+      EXPECT_EQ(list.FItemIndex, index);
+    }
+    // F1 still fires: help, whose file the stand-in folder lacks.
+    FBoxes.clear();
+    EXPECT_TRUE(form.IsShortCut(KeyMessage(VK_F1)));
+    ASSERT_EQ(FBoxes.size(), 1u);
+    EXPECT_NE(FBoxes[0].find(u"Help\\index.html"), String::npos);
+  }
+  // Elsewhere the same plain key is the shortcut.
+  form.TextView201->SetFocus();
+  Pump();
+  next.SetShortCut(ShortCut(VK_RETURN, 0));
+  EXPECT_TRUE(form.IsShortCut(KeyMessage(VK_RETURN)));
+  EXPECT_EQ(list.FItemIndex, index + 1);
 }
 
 TEST_F(MainFormTest, UpAndDownMoveThroughFilesWhileTheImageFits) {

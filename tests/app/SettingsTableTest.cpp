@@ -118,6 +118,8 @@ TEST(SettingsTable, ValuesOutOfRangeTakeTheDefault) {
       {u"ListPanel", u"Width", u"0"},
       {u"InfoPanel", u"Panel301.Width", u"0"},
       {u"TabSet", u"TabHeight", u"-26"},
+      {u"TabSet", u"TabHeight", u"32767"},
+      {u"TabSet", u"TabWidth", u"4097"},
       {u"Thumbnailer", u"ThumbThumbnailSize", u"0"},
       {u"Thumbnailer", u"FrameWidth", u"0"},
       {u"Grid", u"SelectedColorAlphaBlendValue", u"256"},
@@ -165,7 +167,11 @@ TEST(SettingsTable, ValuesAtTheLimitsAreKept) {
                                               {u"ImageView", u"CustomRate", u"8"},
                                               {u"ImageView", u"LoupeScalingRate", u"0.5"},
                                               {u"Thumbnailer", u"ThumbThumbnailSize", u"1000"},
-                                              {u"Thumbnailer", u"ThumbIconSize", u"17"}}));
+                                              {u"Thumbnailer", u"ThumbIconSize", u"17"},
+                                              {u"TabSet", u"TabWidth", u"4096"},
+                                              {u"TabSet", u"TabHeight", u"4096"}}));
+  EXPECT_EQ(values.TabWidth, 4096);
+  EXPECT_EQ(values.TabHeight, 4096);
   EXPECT_EQ(values.WindowState, 1);
   EXPECT_EQ(values.GridSelectedColorAlphaBlendValue, 0);
   EXPECT_EQ(values.ByteGroup, 4);

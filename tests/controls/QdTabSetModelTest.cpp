@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -403,6 +404,56 @@ TEST(QdTabSetModel, VetoedAddingAndReopeningLeaveTheCurrentTab) {
   EXPECT_EQ(s.Events, Events{"A+"});
 }
 
+// A tab reopened without being selected at or before the current tab moves the current
+// tab along: TabIndex keeps naming it.
+TEST(QdTabSetModel, AVetoedReopenBeforeTheCurrentTabKeepsTabIndexOnIt) {
+  struct Case {
+    int closed;      // of A, B, C with C current
+    int current;     // index of C after the reopen
+    const char* order;
+  } cases[] = {
+      {0, 2, "ABC"},  // reopened before C
+      {1, 2, "ABC"},  // reopened at C's index: C moves to 2
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.closed);
+    TFakeStrip s;
+    s.AddTab(u"A");
+    s.AddTab(u"B");
+    s.AddTab(u"C");
+    ASSERT_EQ(s.Current(), "C");
+    s.CloseTab(c.closed);
+    ASSERT_EQ(s.Current(), "C");
+    s.OnTabReOpening = [](TComponent*, TQdTab*, bool& asSelected) { asSelected = false; };
+    s.Events.clear();
+    s.ReOpenTab(0);
+    std::string order;
+    for (int i = 0; i < s.Tabs().Count(); ++i) order += ToUtf8(s.Tabs().Items(i)->Caption());
+    EXPECT_EQ(order, c.order);
+    EXPECT_EQ(s.TabIndex(), c.current);
+    EXPECT_EQ(s.GetSelectedIndex(), c.current);
+    EXPECT_EQ(s.Current(), "C");
+    EXPECT_TRUE(s.Events.empty());
+    // The index holds: the next tab is the one after C.
+    s.SelectNextTab(true);
+    EXPECT_EQ(s.Current(), "A");
+  }
+}
+
+// A tab reopened after the current tab leaves TabIndex alone.
+TEST(QdTabSetModel, AVetoedReopenAfterTheCurrentTabLeavesTabIndex) {
+  TFakeStrip s;
+  s.AddTab(u"A");
+  s.AddTab(u"B");
+  s.AddTab(u"C");
+  s.SetTabIndex(0);
+  s.CloseTab(2);
+  s.OnTabReOpening = [](TComponent*, TQdTab*, bool& asSelected) { asSelected = false; };
+  s.ReOpenTab(0);
+  EXPECT_EQ(s.TabIndex(), 0);
+  EXPECT_EQ(s.Current(), "A");
+}
+
 TEST(QdTabSetModel, SelectNextTabWrapsAround) {
   struct Case {
     int tabs;
@@ -556,6 +607,24 @@ TEST(QdTabSetModel, BadTabSizesAndANarrowStrip) {
   EXPECT_EQ(narrow.FirstIndex(), 2);
   narrow.ScrollUp();
   EXPECT_EQ(narrow.FirstIndex(), 1);
+}
+
+// Tabs larger than a screen are of no use and their pictures would not fit a bitmap.
+TEST(QdTabSetModel, TabSizesStayWithinWhatAScreenShows) {
+  // A 4K screen's width fits; the shape bitmaps stay far below 2^29 pixels.
+  EXPECT_GE(kMaxTabSize, 3840);
+  EXPECT_LE(kMaxTabSize, 8192);
+  for (int size : {kMaxTabSize, kMaxTabSize + 1, 32767, INT_MAX}) {
+    SCOPED_TRACE(size);
+    TFakeStrip s;
+    s.TabOptions().SetTabPosition(tpLeft);
+    s.TabOptions().SetTabWidth(size);
+    s.TabOptions().SetTabHeight(size);
+    EXPECT_EQ(s.TabOptions().TabWidth(), kMaxTabSize);
+    EXPECT_EQ(s.TabOptions().TabHeight(), kMaxTabSize);
+    s.AddTabs(2);
+    EXPECT_EQ(s.Size, (TSize{2 * kMaxTabSize + 2, kMaxTabSize}));
+  }
 }
 
 TEST(QdTabSetModel, OptionsDefaultsAssignAndDefaultColors) {

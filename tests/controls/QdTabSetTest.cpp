@@ -631,4 +631,25 @@ TEST_F(QdTabSetTest, BottomAndRightStripsStayOnTheirEdgeAfterTheFormIsResized) {
   }
 }
 
+// The largest sizes a settings file can hold are brought down to what a screen shows:
+// every paint then succeeds, on each edge.
+TEST_F(QdTabSetTest, TabSizesBeyondAScreenAreBoundedAndTheStripStillPaints) {
+  for (TTabPosition edge : {tpTop, tpLeft}) {
+    SCOPED_TRACE(EdgeName(edge));
+    TQdTabSet* strip = NewStrip(edge, 2);
+    ReportedErrors().clear();
+    strip->TabOptions().SetTabWidth(32767);
+    strip->TabOptions().SetTabHeight(32767);
+    EXPECT_EQ(strip->TabOptions().TabWidth(), kMaxTabSize);
+    EXPECT_EQ(strip->TabOptions().TabHeight(), kMaxTabSize);
+    strip->Invalidate();
+    UpdateWindow(strip->Handle());
+    Pump();
+    ASSERT_TRUE(ReportedErrors().empty()) << ToUtf8(ReportedErrors().front());
+    auto painted = PaintWindowed(*strip);
+    EXPECT_EQ(PixelAt(*painted, 50, 50), kActive);
+    strip->Free();
+    Pump();
+  }
+}
 }  // namespace

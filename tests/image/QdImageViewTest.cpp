@@ -24,6 +24,9 @@ namespace {
 
 constexpr int kW = 40, kH = 30;
 
+// Only a guard against a hang: the tests wait for states, never for a time.
+constexpr int kGuardMs = 60000;
+
 TRgb Quad(int x, int y) { return Quadrants(x, y, kW, kH); }
 
 uint32_t QuadArgb(int x, int y, int w, int h) {
@@ -212,9 +215,26 @@ TEST_F(QdImageViewTest, ZoomBelowAtAndAbove) {
   EXPECT_FALSE(View->ImageChild().Stretch());
   EXPECT_EQ(View->GetDisplayedWidth(), 80);
   ExpectQuadrants(80, 60, 0, "2.0 interpolated");
-  // Bilinear: the seam between red and green gets a mixture.
-  const TRgb seam = Shown(39, 10);
-  EXPECT_FALSE(seam == kRed && seam == kGreen);
+  // Bilinear: across the seam between red (source x 19) and green (x 20) red fades into
+  // green, each pixel a mixture of the two alone; a pixel at the seam lies strictly
+  // between them in both channels (a stretch would jump from red to green).
+  auto bitmap = Snapshot();
+  auto at = [&](int x) { return PixelOf(*bitmap, View->ImageChild().Left() + x, View->ImageChild().Top() + 10); };
+  auto mixed = [](const TRgb& c) { return c.R > 0 && c.R < 255 && c.G > 0 && c.G < 255; };
+  EXPECT_TRUE(Near(at(36), kRed, 2));
+  EXPECT_TRUE(Near(at(43), kGreen, 2));
+  for (int x = 36; x <= 43; ++x) {
+    SCOPED_TRACE(x);
+    const TRgb c = at(x);
+    EXPECT_LE(c.B, 2);
+    EXPECT_NEAR(c.R + c.G, 255, 3);
+    if (x > 36) {
+      EXPECT_LE(c.R, at(x - 1).R);
+      EXPECT_GE(c.G, at(x - 1).G);
+    }
+  }
+  EXPECT_TRUE(mixed(at(39)) || mixed(at(40)))
+      << int(at(39).R) << "," << int(at(39).G) << " | " << int(at(40).R) << "," << int(at(40).G);
 }
 
 TEST_F(QdImageViewTest, FitModes) {
@@ -657,15 +677,41 @@ TEST_F(QdImageViewScrollTest, AutoScrollEndsOnWheelDeactivationMinimisingAndLoad
   EXPECT_FALSE(View->ScrollSign().Visible());
 }
 
+// The position after one auto-scroll tick with the cursor AOffset pixels from the origin.
+int Stepped(int APosition, int AOffset, int AClientSize, const TControlScrollBar& ABar) {
+  if (AClientSize <= 0) return APosition;
+  return std::min(APosition + int(double(AOffset) / AClientSize * 100), ABar.Range() - ABar.PageSize());
+}
+
+// A client side of 0 pixels gives that axis no step (not a division by zero); the other
+// axis still moves by the formula. The bars start away from 0, so a wild step shows.
 TEST_F(QdImageViewScrollTest, AnAxisOfNoSizeDoesNotScroll) {
-  const TPoint origin = OnImage(200, 100);
-  SetCursorPos(origin.X, origin.Y);
-  SendMouse(*View, WM_MBUTTONDOWN, 200, 100, MK_MBUTTON);
-  ASSERT_TRUE(View->IsAutoScrolling());
-  View->SetBounds(0, 0, 0, 0);
-  SetCursorPos(origin.X + 100, origin.Y + 100);
-  EXPECT_NO_THROW(View->AutoScrollTimerTick());
-  View->EndAutoScroll();
+  struct Case {
+    int Width, Height;
+  } cases[] = {{0, 0}, {402, 0}, {0, 202}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
+    View->SetBounds(0, 0, 402, 202);
+    Pump();
+    const TPoint origin = OnImage(200, 100);
+    SetCursorPos(origin.X, origin.Y);
+    SendMouse(*View, WM_MBUTTONDOWN, 200, 100, MK_MBUTTON);
+    ASSERT_TRUE(View->IsAutoScrolling());
+    View->SetBounds(0, 0, c.Width, c.Height);
+    Pump();
+    View->HorzScrollBar().SetPosition(100);
+    View->VertScrollBar().SetPosition(100);
+    const int h = H(), v = V();
+    const int cw = View->ClientWidth(), ch = View->ClientHeight();
+    SetCursorPos(origin.X + 100, origin.Y + 100);
+    EXPECT_NO_THROW(View->AutoScrollTimerTick());
+    EXPECT_EQ(H(), Stepped(h, 100, cw, View->HorzScrollBar())) << cw;
+    EXPECT_EQ(V(), Stepped(v, 100, ch, View->VertScrollBar())) << ch;
+    EXPECT_EQ(View->HorzScrollBar().Range(), 800);
+    EXPECT_EQ(View->VertScrollBar().Range(), 600);
+    EXPECT_TRUE(View->IsAutoScrolling());
+    View->EndAutoScroll();
+  }
 }
 
 TEST_F(QdImageViewTest, NoGrabOrAutoScrollWithoutAScrollBar) {
@@ -687,24 +733,51 @@ TEST_F(QdImageViewTest, NoGrabOrAutoScrollWithoutAScrollBar) {
   EXPECT_EQ(downs, 2);
 }
 
+// Handlers that write E and X into AEvents. Returns once the watcher is quiet: the
+// fixture's own resize, if not yet reported, and one more resize are bracketed.
+void WatchResizing(TQdImageView& AView, std::string& AEvents, std::function<void()> AOnExit = nullptr) {
+  AView.OnEnterResize = [&AEvents](TComponent*) { AEvents += 'E'; };
+  AView.OnExitResize = [&AEvents](TComponent*) { AEvents += 'X'; };
+  AEvents = "R";
+  AView.SetBounds(0, 0, 401, 201);
+  ASSERT_TRUE(PumpUntil([&] { return AEvents.find('E') != std::string::npos && AEvents.back() == 'X'; }, kGuardMs))
+      << AEvents;
+  ASSERT_FALSE(AView.IsResizing());
+  AEvents.clear();
+  if (AOnExit) AView.OnExitResize = [&AEvents, AOnExit](TComponent*) {
+      AEvents += 'X';
+      AOnExit();
+    };
+}
+
+// Each change of size is bracketed once: enter when the watcher sees the new size, exit
+// when it next sees no change. R marks the test's resizes.
 TEST_F(QdImageViewTest, ResizeWatcherBracketsAResize) {
-  std::vector<char> events;
-  View->OnEnterResize = [&](TComponent*) { events.push_back('E'); };
-  View->OnExitResize = [&](TComponent*) { events.push_back('X'); };
-  for (int i = 1; i <= 10; ++i) {
+  std::string events;
+  WatchResizing(*View, events);
+  for (int i = 1; i <= 3; ++i) {
+    events += 'R';
     View->SetBounds(0, 0, 402 + 5 * i, 202);
-    PumpUntil([] { return false; }, 15);
+    ASSERT_TRUE(PumpUntil([&] { return events.back() == 'X'; }, kGuardMs)) << events;
+    EXPECT_FALSE(View->IsResizing());
   }
-  ASSERT_TRUE(PumpUntil([&] { return !events.empty() && events.back() == 'X'; }, 5000));
-  // Enter and exit alternate, starting with enter; on a machine that keeps up this is
-  // exactly one pair.
-  ASSERT_EQ(events.size() % 2, 0u);
-  for (size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i], i % 2 ? 'X' : 'E');
+  EXPECT_EQ(events, "REXREXREX");
+}
+
+// A change made while the watcher waits for the GUI thread, here inside its own exit
+// event, is bracketed too.
+TEST_F(QdImageViewTest, AResizeWhileTheWatcherWaitsIsBracketedToo) {
+  std::string events;
+  WatchResizing(*View, events, [&] {
+    if (events != "REX") return;
+    events += 'R';
+    View->SetBounds(0, 0, 450, 202);
+  });
+  events += 'R';
+  View->SetBounds(0, 0, 410, 202);
+  ASSERT_TRUE(PumpUntil([&] { return events.size() >= 6; }, kGuardMs)) << events;
+  EXPECT_EQ(events, "REXREX");
   EXPECT_FALSE(View->IsResizing());
-  // Still: nothing more.
-  const size_t count = events.size();
-  PumpUntil([] { return false; }, 200);
-  EXPECT_EQ(events.size(), count);
 }
 
 TEST_F(QdImageViewTest, LoupeStartsFollowsAndStops) {
@@ -712,22 +785,27 @@ TEST_F(QdImageViewTest, LoupeStartsFollowsAndStops) {
   EXPECT_EQ(View->LoupeThread(), nullptr);
 
   Load(QuadGif(2));
+  // Over the red quarter, away from the image's corner (where the thread starts).
+  const TPoint over = View->ClientToScreen({View->ImageChild().Left() + 10, View->ImageChild().Top() + 10});
+  SetCursorPos(over.X, over.Y);
   View->StartLoupe();
   ASSERT_NE(View->LoupeThread(), nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return View->LoupeActive(); }));
+  // The thread's first drawing shows the loupe, centred on the cursor, magnifying red.
+  ASSERT_TRUE(PumpUntil([&] { return View->LoupeThread()->DrawCount() > 0; }, kGuardMs));
+  EXPECT_TRUE(View->LoupeActive());
+  const TQdBmpView& loupe = View->Loupe();
+  EXPECT_TRUE(loupe.Visible());
+  EXPECT_EQ(loupe.Left() + loupe.Width() / 2, View->ImageChild().Left() + 10);
+  EXPECT_EQ(const_cast<TBitmap&>(loupe.Bitmap()).Canvas().Pixel(loupe.Width() / 2, loupe.Height() / 2), clRed);
   // The GIF stands still while the loupe runs.
   auto* gif = dynamic_cast<TGIFImage*>(View->ImageChild().Picture().Graphic());
   ASSERT_NE(gif, nullptr);
   EXPECT_FALSE(gif->Animate());
-  const TPoint over = View->ClientToScreen({View->ImageChild().Left() + 10, View->ImageChild().Top() + 10});
-  SetCursorPos(over.X, over.Y);
-  ASSERT_TRUE(PumpUntil([&] { return View->Loupe().Visible(); }));
-  const TQdBmpView& loupe = View->Loupe();
-  EXPECT_EQ(loupe.Left() + loupe.Width() / 2, View->ImageChild().Left() + 10);
 
-  // Loading another file stops the loupe and starts it again.
+  // Loading another file stops the loupe and starts it again: the new thread draws too.
   Load(QuadGif(2));
-  EXPECT_NE(View->LoupeThread(), nullptr);
+  ASSERT_NE(View->LoupeThread(), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return View->LoupeThread()->DrawCount() > 0; }, kGuardMs));
   View->StopLoupe();
   EXPECT_EQ(View->LoupeThread(), nullptr);
   EXPECT_FALSE(View->LoupeActive());

@@ -34,6 +34,7 @@ class TFakeView : public TLoupeHost {
   // A scripted cursor unless the test moves the real one: other programs of the same
   // Wine server may move that one too.
   bool LoupeCursorPos(TPoint& pos) const override {
+    ++Polls;
     if (RealCursor) return TLoupeHost::LoupeCursorPos(pos);
     pos = {CursorX, CursorY};
     return true;
@@ -88,6 +89,8 @@ class TFakeView : public TLoupeHost {
   bool FailFlat = false;
   bool Active = false;
   int ActiveChanges = 0;
+  // The thread's looks at the cursor, one per pass of its loop.
+  mutable std::atomic<int> Polls = 0;
 
  private:
   TForm& FForm;
@@ -136,6 +139,9 @@ std::unique_ptr<TBitmap> Halves(int width, int height) {
 
 constexpr TColor kBack = 0x336699;
 
+// Only a guard against a hang: the waits below are for states, never for a time.
+constexpr int kGuardMs = 60000;
+
 class QdLoupeThreadTest : public GuiTest {
  protected:
   void SetUp() override {
@@ -164,7 +170,13 @@ class QdLoupeThreadTest : public GuiTest {
   void MoveAndWait(int x, int y) {
     const int before = FThread->DrawCount();
     FView->MoveCursor(x, y);
-    ASSERT_TRUE(PumpUntil([&] { return FThread->DrawCount() > before; })) << x << ", " << y;
+    ASSERT_TRUE(PumpUntil([&] { return FThread->DrawCount() > before; }, kGuardMs)) << x << ", " << y;
+  }
+  // Waits until the thread has looked at the cursor n more times; what those looks drew
+  // (all but the last) is drawn by then.
+  void WaitForPolls(int n) {
+    const int target = FView->Polls + n + 1;
+    ASSERT_TRUE(PumpUntil([&] { return FView->Polls >= target; }, kGuardMs));
   }
 
   TForm* FForm = nullptr;
@@ -182,7 +194,7 @@ TEST_F(QdLoupeThreadTest, AtTwiceTheImageSizeTheLoupeFollowsTheCursorCentredOnIt
   view.LoupeScalingRate = 4.0;  // e = 2.0: a 50 x 50 source square fills the 100 x 100 loupe
   view.MoveCursor(0, 0);
   StartLoupe();
-  ASSERT_TRUE(PumpUntil([&] { return view.Active; }));
+  ASSERT_TRUE(PumpUntil([&] { return view.Active; }, kGuardMs));
   EXPECT_TRUE(view.Active);
 
   MoveAndWait(60, 40);
@@ -264,12 +276,12 @@ TEST_F(QdLoupeThreadTest, AStillCursorCausesNoDrawingAndOneImagePixelRedraws) {
   StartLoupe();
   MoveAndWait(50, 50);
   const int draws = FThread->DrawCount();
-  // However long it stays, nothing is drawn (the thread polls 10 times in this while).
-  PumpUntil([] { return false; }, 100);
+  // However often the thread looks, nothing is drawn.
+  WaitForPolls(10);
   EXPECT_EQ(FThread->DrawCount(), draws);
-  // Within the same screen pixel it stays too; one image pixel further it draws again.
+  // Put at the same point again it stays too; one pixel further it draws again.
   view.MoveCursor(50, 50);
-  PumpUntil([] { return false; }, 50);
+  WaitForPolls(5);
   EXPECT_EQ(FThread->DrawCount(), draws);
   MoveAndWait(51, 50);
   EXPECT_EQ(FThread->DrawCount(), draws + 1);
@@ -313,11 +325,11 @@ TEST_F(QdLoupeThreadTest, ARateOfZeroOrBelowDrawsNothing) {
   for (double rate : {0.0, -1.0}) {
     view.ScalingRate = rate;
     StartLoupe();
-    ASSERT_TRUE(PumpUntil([&] { return view.Active; }));
+    ASSERT_TRUE(PumpUntil([&] { return view.Active; }, kGuardMs));
     view.MoveCursor(30, 30);
-    PumpUntil([] { return false; }, 100);
+    WaitForPolls(3);
     view.MoveCursor(31, 31);
-    PumpUntil([] { return false; }, 100);
+    WaitForPolls(3);
     EXPECT_EQ(FThread->DrawCount(), 0) << rate;
     EXPECT_FALSE(view.Loupe().Visible());
     StopLoupe();
@@ -343,19 +355,19 @@ TEST_F(QdLoupeThreadTest, StoppingOrLosingTheParentEndsTheThreadAndClearsActive)
   TFakeView& view = NewView(Gradient(100, 100));
   view.MoveCursor(0, 0);
   StartLoupe();
-  ASSERT_TRUE(PumpUntil([&] { return view.Active; }));
+  ASSERT_TRUE(PumpUntil([&] { return view.Active; }, kGuardMs));
   view.Closing = true;
-  ASSERT_TRUE(PumpUntil([&] { return FThread->Finished(); }));
+  ASSERT_TRUE(PumpUntil([&] { return FThread->Finished(); }, kGuardMs));
   EXPECT_FALSE(view.Active);
   EXPECT_EQ(view.ActiveChanges, 2);
   FThread.reset();
 
   view.Closing = false;
   StartLoupe();
-  ASSERT_TRUE(PumpUntil([&] { return view.Active; }));
+  ASSERT_TRUE(PumpUntil([&] { return view.Active; }, kGuardMs));
   view.HasParent = false;
   view.MoveCursor(5, 5);
-  ASSERT_TRUE(PumpUntil([&] { return FThread->Finished(); }));
+  ASSERT_TRUE(PumpUntil([&] { return FThread->Finished(); }, kGuardMs));
   EXPECT_FALSE(view.Active);
   EXPECT_EQ(FThread->FatalException(), nullptr);
 }
@@ -364,10 +376,10 @@ TEST_F(QdLoupeThreadTest, AFailureEndsTheThreadWithActiveClearedAndReachesTheHan
   TFakeView& view = NewView(Gradient(100, 100));
   view.FailFlat = true;
   StartLoupe();
-  ASSERT_TRUE(PumpUntil([&] { return FThread->Finished(); }));
+  ASSERT_TRUE(PumpUntil([&] { return FThread->Finished(); }, kGuardMs));
   EXPECT_FALSE(view.Active);
   EXPECT_NE(FThread->FatalException(), nullptr);
-  ASSERT_TRUE(PumpUntil([] { return !ReportedErrors().empty(); }));
+  ASSERT_TRUE(PumpUntil([] { return !ReportedErrors().empty(); }, kGuardMs));
   EXPECT_EQ(ReportedErrors().back(), u"no picture");
   ReportedErrors().clear();
 }
