@@ -481,7 +481,7 @@ TEST(GifPainterTest, AnErrorEndsThePainterAndReachesTheApplicationOnTheGuiThread
   {
     TGifPainter painter(source, clock);
     clock->Advance(100);
-    EXPECT_TRUE(PumpUntil([&] { return !handled.empty(); }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return !handled.empty(); }));
   }  // joins the thread, which has returned
   app.OnException = previous;
   ASSERT_EQ(handled.size(), 1u);

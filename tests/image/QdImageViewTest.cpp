@@ -476,12 +476,12 @@ TEST_F(QdImageViewTest, AGifPlaysAtTheSetSpeed) {
   ASSERT_NE(gif, nullptr);
   View->Repaint();  // the first painting starts the painter
   clock->Advance(49);
-  ASSERT_TRUE(clock->Settle([](const std::function<bool()>& done) { return PumpUntil(done, 10000); }));
+  ASSERT_TRUE(clock->Settle([](const std::function<bool()>& done) { return PumpUntil(done); }));
   EXPECT_EQ(gif->CurrentFrame(), 0);
   clock->Advance(1);  // 100 ms at 200 percent
-  EXPECT_TRUE(PumpUntil([&] { return gif->CurrentFrame() == 1; }, 10000));
+  EXPECT_TRUE(PumpUntil([&] { return gif->CurrentFrame() == 1; }));
   clock->Advance(100);
-  EXPECT_TRUE(PumpUntil([&] { return gif->CurrentFrame() == 2; }, 10000));
+  EXPECT_TRUE(PumpUntil([&] { return gif->CurrentFrame() == 2; }));
   View->SetGifAnimate(false);  // the painter stops and is joined
   EXPECT_FALSE(gif->Animate());
   clock->Advance(1000);
