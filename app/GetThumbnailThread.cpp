@@ -93,16 +93,14 @@ TQdFileItem& TGetThumbnailThread::PrepareItem(int ARow) {
 
 void TGetThumbnailThread::DrawThumbnailSync(int ARow) {
   TQdFileItem& item = PrepareItem(ARow);
-  {
-    TCanvas& canvas = item.FThumbnailBmp->Canvas();
-    TCanvasLock lock(canvas);
-    FThumbnailer.DrawThumbnail(canvas);
-  }
+  item.FThumbnailBmp->Paint([this](TCanvas& canvas) { FThumbnailer.DrawThumbnail(canvas); });
   if (FHost.RowDone) FHost.RowDone(ARow);
 }
 
 void TGetThumbnailThread::SetIconIndexSync(int ARow) {
   TQdFileItem& item = PrepareItem(ARow);
-  item.FIconIndex = FThumbnailer.GetThumbnailIcon(*item.FIco);
+  TIcon icon;
+  item.FIconIndex = FThumbnailer.GetThumbnailIcon(icon);
+  if (!icon.Empty()) item.FIco->Assign(icon);  // an index leaves the item's icon as it was
   if (FHost.RowDone) FHost.RowDone(ARow);
 }

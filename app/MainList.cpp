@@ -193,7 +193,7 @@ void TMainForm::Grid101DrawCell(int col, int64_t row, const TRect& rect, TGridDr
                       rect.Bottom - FCellMargin};
     if (FIsThumbnailMode) {
       // Read only: painting a row makes no thumbnail.
-      const TBitmap& thumbnail = *std::as_const(item).FThumbnailBmp;
+      const TPixelBitmap& thumbnail = *std::as_const(item).FThumbnailBmp;
       if (!thumbnail.Empty()) canvas.Draw(inner.Left, inner.Top, thumbnail);
     } else {
       list->DrawSysIco(canvas, inner, static_cast<int>(row));

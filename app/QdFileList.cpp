@@ -47,7 +47,7 @@ TFileListBytes GraphicBytes(const TGraphic& AGraphic) {
 
 // A list can hold tens of thousands of thumbnails: each goes straight between its
 // bitmap and its bytes, with no stream between them.
-TFileListBytes BitmapBytes(const TBitmap& ABitmap) {
+TFileListBytes BitmapBytes(const TPixelBitmap& ABitmap) {
   TFileListBytes bytes(ABitmap.BmpFileSize());
   ABitmap.WriteBmpFile(bytes.data());
   return bytes;
@@ -218,9 +218,7 @@ void TQdFileList::DrawSysIco(TCanvas& ACanvas, const TRect& ARect, int AIndex) c
   const TQdFileItem* item = Items(AIndex);
   if (SameText(item->FExt, u".ani") || SameText(item->FExt, u".cur") ||
       SameText(item->FExt, u".ico")) {
-    if (!item->FIco->Empty())
-      DrawIconEx(ACanvas.Handle(), ARect.Left, ARect.Top, item->FIco->Handle(), 0, 0, 0, nullptr,
-                 DI_NORMAL);
+    ACanvas.Draw(ARect.Left, ARect.Top, *item->FIco);  // at its own size
   } else if (FImageList) {
     ImageList_Draw(FImageList, item->FIconIndex, ACanvas.Handle(), ARect.Left, ARect.Top,
                    ILD_TRANSPARENT);
@@ -248,9 +246,11 @@ TFileListBytes TQdFileList::SaveToBytes(const std::function<void()>& AProgress) 
   header.SrcDir = FSrcDir;
   // With thumbnails a list runs to hundreds of megabytes: made in one piece, not grown.
   size_t bound = kFileListHeaderSize + 2 * FSrcDir.size();
-  for (const auto& item : FItems)
-    bound += kFileItemFixedBytes + 2 * (item->FFileName.size() + item->FDisplayName.size() + item->FExt.size()) +
-             item->FThumbnailBmp->BmpFileSize();
+  for (const auto& owned : FItems) {
+    const TQdFileItem& item = *owned;  // read only: an item without a picture gets none here
+    bound += kFileItemFixedBytes + 2 * (item.FFileName.size() + item.FDisplayName.size() + item.FExt.size()) +
+             item.FThumbnailBmp->BmpFileSize();
+  }
   bytes.reserve(bound);
   WriteFileListHeader(bytes, header);
   for (size_t i = 0; i < FItems.size(); ++i) {

@@ -13,9 +13,10 @@
 
 #include "QdUnits/image/QdIconList.h"
 #include "app/FileListStream.h"
+#include "app/QdItemIcon.h"
 #include "platform/base/Stream.h"
 #include "platform/base/String.h"
-#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/PixelBitmap.h"
 
 // A picture made on first use. Most items of a large list never get a thumbnail or an
 // icon, and an empty picture object costs about as much memory as the rest of the item;
@@ -33,6 +34,7 @@ class TMadeOnUse {
   const T* operator->() const { return &**this; }
   // Back to never made.
   void Reset() { FObject.reset(); }
+  bool Made() const { return FObject != nullptr; }
 
  private:
   static const T& Empty() {
@@ -65,8 +67,8 @@ class TQdFileItem {
   TDateTime FTimeStamp = 0;  // last write, local time
   uint32_t FAttribute = 0;
   int32_t FFileType = -1;  // content kind, -1 not yet detected
-  TMadeOnUse<TBitmap> FThumbnailBmp;
-  TMadeOnUse<TIcon> FIco;
+  TMadeOnUse<TPixelBitmap> FThumbnailBmp;  // plain memory: a list may hold thousands
+  TMadeOnUse<TQdItemIcon> FIco;
   int32_t FIconIndex = -1;  // in the system image list
   TQdViewInfo ViewInfo;
 };

@@ -1,9 +1,11 @@
 // File lists between windows: 100,000 items written into one list's bytes and read back,
-// next to a plain copy of the same bytes in the same run. Prints the ratio of writing
-// plus reading to the copy as its last line.
+// next to a plain serialisation of the same fields (each string as its length and UTF-16
+// units, each number as its raw bytes) written and read back in the same run, in turns.
+// Prints the time per item of both; the last line is the ratio of the two.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "app/FileListStream.h"
@@ -30,6 +32,91 @@ std::vector<TQdFileItemData> MakeItems() {
   return items;
 }
 
+// The plain form: the same fields without the class library's property records.
+template <class T>
+void PutRaw(std::vector<uint8_t>& out, const T& value) {
+  const auto* p = reinterpret_cast<const uint8_t*>(&value);
+  out.insert(out.end(), p, p + sizeof value);
+}
+
+void PutString(std::vector<uint8_t>& out, const String& value) {
+  PutRaw(out, static_cast<uint32_t>(value.size()));
+  const auto* p = reinterpret_cast<const uint8_t*>(value.data());
+  out.insert(out.end(), p, p + value.size() * 2);
+}
+
+void PutBytes(std::vector<uint8_t>& out, const TFileListBytes& value) {
+  PutRaw(out, static_cast<uint32_t>(value.size()));
+  out.insert(out.end(), value.begin(), value.end());
+}
+
+void WritePlainItem(std::vector<uint8_t>& out, const TQdFileItemData& item) {
+  PutString(out, item.FileName);
+  PutString(out, item.DisplayName);
+  PutRaw(out, item.IsTruncated);
+  PutString(out, item.Ext);
+  PutRaw(out, item.FileSize);
+  PutRaw(out, item.TimeStamp);
+  PutRaw(out, item.Attribute);
+  PutRaw(out, item.FileType);
+  PutBytes(out, item.ThumbnailBmp);
+  PutBytes(out, item.IcoData);
+  PutRaw(out, item.IconIndex);
+  PutRaw(out, item.ViewInfo);
+}
+
+class TPlainReader {
+ public:
+  explicit TPlainReader(const std::vector<uint8_t>& bytes) : FBytes(bytes) {}
+  bool AtEnd() const { return FAt >= FBytes.size(); }
+  TQdFileItemData ReadItem() {
+    TQdFileItemData item;
+    item.FileName = GetString();
+    item.DisplayName = GetString();
+    GetRaw(item.IsTruncated);
+    item.Ext = GetString();
+    GetRaw(item.FileSize);
+    GetRaw(item.TimeStamp);
+    GetRaw(item.Attribute);
+    GetRaw(item.FileType);
+    item.ThumbnailBmp = GetBytes();
+    item.IcoData = GetBytes();
+    GetRaw(item.IconIndex);
+    GetRaw(item.ViewInfo);
+    return item;
+  }
+
+ private:
+  template <class T>
+  void GetRaw(T& value) {
+    if (FBytes.size() - FAt < sizeof value) throw std::runtime_error("plain form cut short");
+    std::memcpy(&value, FBytes.data() + FAt, sizeof value);
+    FAt += sizeof value;
+  }
+  size_t Count(size_t unit) {
+    uint32_t n = 0;
+    GetRaw(n);
+    if ((FBytes.size() - FAt) / unit < n) throw std::runtime_error("plain form cut short");
+    return n;
+  }
+  String GetString() {
+    const size_t n = Count(2);
+    String value(n, u'\0');
+    std::memcpy(value.data(), FBytes.data() + FAt, n * 2);
+    FAt += n * 2;
+    return value;
+  }
+  TFileListBytes GetBytes() {
+    const size_t n = Count(1);
+    TFileListBytes value(FBytes.begin() + static_cast<ptrdiff_t>(FAt), FBytes.begin() + static_cast<ptrdiff_t>(FAt + n));
+    FAt += n;
+    return value;
+  }
+
+  const std::vector<uint8_t>& FBytes;
+  size_t FAt = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,7 +127,7 @@ int main(int argc, char** argv) {
   TFileListBytes bytes;
   size_t readCount = 0;
 
-  const TTimes codec = Measure(5, [&] {
+  auto codecRun = [&] {
     bytes.clear();
     WriteFileListHeader(bytes, header);
     for (const TQdFileItemData& item : items) WriteFileItem(bytes, item);
@@ -50,18 +137,37 @@ int main(int argc, char** argv) {
     read.reserve(items.size());
     while (!reader.AtEnd()) read.push_back(reader.ReadItem());
     readCount = read.size();
-  });
+  };
+  std::vector<uint8_t> plainBytes;
+  size_t plainCount = 0;
+  auto plainRun = [&] {
+    plainBytes.clear();
+    for (const TQdFileItemData& item : items) WritePlainItem(plainBytes, item);
+    TPlainReader reader(plainBytes);
+    std::vector<TQdFileItemData> read;
+    read.reserve(items.size());
+    while (!reader.AtEnd()) read.push_back(reader.ReadItem());
+    plainCount = read.size();
+  };
+  // In turns, after one of each that warms up: load on the machine weighs on both alike.
+  codecRun();
+  plainRun();
+  std::vector<double> codecMs, plainMs;
+  for (int round = 0; round < 7; ++round) {
+    auto start = TBenchClock::now();
+    codecRun();
+    codecMs.push_back(MsSince(start));
+    start = TBenchClock::now();
+    plainRun();
+    plainMs.push_back(MsSince(start));
+  }
+  const double codec = Median(codecMs), plain = Median(plainMs);
+  const double perItem = 1e6 / static_cast<double>(items.size());  // ms to ns per item
 
-  std::vector<uint8_t> copy;
-  const TTimes plain = Measure(5, [&] {
-    copy.resize(bytes.size());
-    std::memcpy(copy.data(), bytes.data(), bytes.size());
-    volatile uint8_t sink = copy[copy.size() / 2];
-    (void)sink;
-  });
-
-  std::printf("%zu items, %zu bytes\n", readCount, bytes.size());
-  std::printf("write and read: %.2f ms (median), plain copy: %.3f ms\n", codec.Median, plain.Median);
-  std::printf("ratio %.1f\n", codec.Median / std::max(plain.Median, 1e-6));
+  std::printf("%zu items, %zu bytes (plain form %zu bytes)\n", readCount, bytes.size(), plainBytes.size());
+  std::printf("write and read: %.1f ns per item, plain serialisation of the same fields: %.1f ns per item (medians)\n",
+              codec * perItem, plain * perItem);
+  std::printf("ratio %.2f\n", codec / std::max(plain, 1e-6));
+  if (plainCount != items.size()) return 1;
   return readCount == items.size() ? 0 : 1;
 }

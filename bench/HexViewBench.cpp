@@ -135,8 +135,10 @@ int main() {
   RawRead(big, 1 << 20, checksum);  // warms the system's file cache
   view->LoadFromFile(big);
   const String pattern = u"4B 50 00 48 45 58 FF 01";  // absent from the file
-  double bestRaw16 = 1e9, bestRaw1M = 1e9, bestSearch = 1e9;
-  for (int round = 0; round < 5; ++round) {
+  // Each round reads, then searches: the two meet the same load, and each round's ratio
+  // compares them (the better of the two block sizes is the read).
+  std::vector<double> ratios;
+  for (int round = 0; round < 7; ++round) {
     const double raw16 = RawRead(big, 16384, checksum);
     const double raw1M = RawRead(big, 1 << 20, checksum);
     const double start = Now();
@@ -146,16 +148,13 @@ int main() {
       std::printf("the pattern was found at %lld\n", static_cast<long long>(found));
       return 1;
     }
-    std::printf("round %d: read 16 KiB blocks %7.1f MB/s, 1 MiB blocks %7.1f MB/s, search %7.1f MB/s\n", round + 1,
-                kGiB / 1e6 / raw16, kGiB / 1e6 / raw1M, kGiB / 1e6 / search);
-    bestRaw16 = std::min(bestRaw16, raw16);
-    bestRaw1M = std::min(bestRaw1M, raw1M);
-    bestSearch = std::min(bestSearch, search);
+    const double raw = std::min(raw16, raw1M);
+    ratios.push_back(raw / search);
+    std::printf("round %d: read 16 KiB blocks %7.1f MB/s, 1 MiB blocks %7.1f MB/s, search %7.1f MB/s: search/read %.2f\n",
+                round + 1, kGiB / 1e6 / raw16, kGiB / 1e6 / raw1M, kGiB / 1e6 / search, raw / search);
   }
-  const double rawBest = std::min(bestRaw16, bestRaw1M);
-  std::printf("best: read %.1f MB/s, search %.1f MB/s (checksum %llu)\n", kGiB / 1e6 / rawBest, kGiB / 1e6 / bestSearch,
-              static_cast<unsigned long long>(checksum % 1000));
-  std::printf("search/best read %.2f (goal >= 0.5)\n", rawBest / bestSearch);
+  std::printf("(checksum %llu)\n", static_cast<unsigned long long>(checksum % 1000));
+  std::printf("search/read, median of the rounds %.2f (goal >= 0.5)\n", Median(ratios));
   view->Clear();
   form->Free();
   return 0;

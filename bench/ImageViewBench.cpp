@@ -82,12 +82,16 @@ double JpegRun() {
   std::vector<double> raw, shown, load, fit, paint;
   const int rounds = 9;
   for (int i = 0; i < rounds; ++i) {
-    // The decoder alone: the same rows of 3 bytes, into plain memory.
+    // The decoder alone: the same rows (3 bytes a pixel, 4-byte aligned) into fresh memory
+    // whose pages are faulted in as the view's bitmap has them, so that the ratio is the
+    // view's own cost.
     auto t0 = TClock::now();
-    std::vector<uint8_t> pixels;
+    std::unique_ptr<uint8_t[]> pixels;
     DecodeJpegBgr(jpeg, [&pixels](int width, int height) {
-      pixels.resize(size_t(width) * 3 * height);
-      return TJpegRows{pixels.data(), ptrdiff_t(width) * 3};
+      const size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
+      pixels = std::make_unique_for_overwrite<uint8_t[]>(stride * height);
+      TouchPages(pixels.get(), stride * height);
+      return TJpegRows{pixels.get(), ptrdiff_t(stride)};
     });
     raw.push_back(Ms(TClock::now() - t0));
 
@@ -166,16 +170,17 @@ bool WritePng(const String& path, int w, int h) {
   return fclose(f) == 0;
 }
 
-// The process's private memory now and at its peak so far.
-PROCESS_MEMORY_COUNTERS_EX PrivateMemory() {
-  PROCESS_MEMORY_COUNTERS_EX counters{};
+// The process's memory in use now and at its peak so far: its working set (Wine keeps
+// the peak of private bytes at a figure that leaves out most of what was allocated).
+PROCESS_MEMORY_COUNTERS MemoryCounters() {
+  PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof(counters);
-  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
   return counters;
 }
 
-SIZE_T CurrentPrivate() { return PrivateMemory().PagefileUsage; }
-SIZE_T PeakPrivate() { return PrivateMemory().PeakPagefileUsage; }
+SIZE_T CurrentMemory() { return MemoryCounters().WorkingSetSize; }
+SIZE_T PeakMemory() { return MemoryCounters().PeakWorkingSetSize; }
 
 // Peak memory above what the process had before, over the decoded 24-bit bitmap plus
 // one screen; negative when the picture could not be shown.
@@ -195,16 +200,18 @@ double PngRun() {
   // before this one started it, and its threads belong to the process, not to the
   // picture (under Wine each commits about 1 MB). Started here and given work on every
   // thread, shown on its own, before the measure starts.
-  const SIZE_T beforePool = CurrentPrivate();
+  const SIZE_T beforePool = CurrentMemory();
   TWorkerPool& pool = TWorkerPool::Shared();
   pool.Run(8 * pool.Threads(), [](int) { Sleep(2); });
   std::printf("the process's worker pool: %d threads, %.1f MB\n", pool.Threads() - 1,
-              double(CurrentPrivate() - beforePool) / 1e6);
-  const SIZE_T before = PeakPrivate();
+              double(CurrentMemory() - beforePool) / 1e6);
+  // Above what the process has in use now: an earlier higher peak would only count against
+  // the picture.
+  const SIZE_T before = CurrentMemory();
   const double budget = double(side) * side * 3 + 1280.0 * 800 * 4;
   try {
     TQdCachedFileStream stream(path, fmOpenRead | fmShareDenyWrite, 16384);
-    auto above = [before] { return double(PeakPrivate() - before) / 1e6; };
+    auto above = [before] { return double(PeakMemory() - before) / 1e6; };
     auto t0 = TClock::now();
     form.View->LoadFromStream(stream);
     const double loaded = above();
@@ -223,7 +230,7 @@ double PngRun() {
     std::printf("error: %s\n", ToUtf8(e.Message()).c_str());
     return -1;
   }
-  const double used = double(PeakPrivate() - before);
+  const double used = double(PeakMemory() - before);
   std::printf("peak %.1f MB above the start, budget %.1f MB (%+.2f MB)\n", used / 1e6, budget / 1e6,
               (used - budget) / 1e6);
   return used / budget;

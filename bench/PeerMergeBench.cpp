@@ -2,8 +2,9 @@
 // one main window into another (request, the payload in pieces, the lists read, the tab
 // made and its first file shown), next to the raw work on the same lists without any
 // window: the payload written and read back into lists. Each side runs in a process of
-// its own so that its peak memory is its own. Prints time and peak memory of both; the
-// last line is the ratio of the merge's time to the raw work's.
+// its own so that its peak memory is its own, the two in turns. Prints time and peak
+// memory of both; the last line is the median of the rounds' ratios of the merge's time
+// to the raw work's.
 //
 //   kp_peermerge_bench [files]          (another count, for a quick look)
 //   kp_peermerge_bench --raw|--merge N  (one side; what the first form starts)
@@ -70,7 +71,7 @@ std::unique_ptr<TQdFileList> MakeList(const String& folder, int count) {
     list->Add(std::move(item));
   }
   for (int i = 0; i < count; ++i) {
-    TBitmap& thumbnail = *list->Items(i)->FThumbnailBmp;
+    TPixelBitmap& thumbnail = *list->Items(i)->FThumbnailBmp;
     thumbnail.SetPixelFormat(pf24bit);
     thumbnail.SetSize(kThumbnailSize, kThumbnailSize);
     for (int y = 0; y < kThumbnailSize; ++y) thumbnail.ScanLine(y)[0] = static_cast<uint8_t>(i + y);
@@ -82,7 +83,7 @@ std::unique_ptr<TQdFileList> MakeList(const String& folder, int count) {
 
 void CheckArrived(const TQdFileList& list, int count) {
   if (list.Count() != count) Fail("files are missing after the transfer");
-  const TBitmap& last = *list.Items(count - 1)->FThumbnailBmp;
+  const TPixelBitmap& last = *list.Items(count - 1)->FThumbnailBmp;
   if (last.Width() != kThumbnailSize || last.ScanLine(1)[0] != static_cast<uint8_t>(count - 1 + 1))
     Fail("a thumbnail did not arrive whole");
 }
@@ -181,7 +182,7 @@ class TScratch {
   String FExeDir;
 };
 
-// One side in this process: the median of 3 runs after one that warms up, and the peak.
+// One side in this process: a run after one that warms up, and the peak.
 int RunSide(bool merge, int count) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
@@ -189,13 +190,12 @@ int RunSide(bool merge, int count) {
   SetMessageBoxAnswerer([](const String&, TMsgDlgType, TMsgDlgButtons, const String&) { return mrOk; });
   std::vector<double> times;
   if (merge) {
-    for (int run = 0; run < 4; ++run) times.push_back(MergeOnce(scratch.Base(), scratch.ExeDir(), count));
+    for (int run = 0; run < 2; ++run) times.push_back(MergeOnce(scratch.Base(), scratch.ExeDir(), count));
   } else {
     const std::unique_ptr<TQdFileList> list = MakeList(scratch.Base(), count);
-    for (int run = 0; run < 4; ++run) times.push_back(RawOnce(*list, count));
+    for (int run = 0; run < 2; ++run) times.push_back(RawOnce(*list, count));
   }
-  times.erase(times.begin());
-  std::printf("%.3f %.1f\n", Median(times), PeakMiB());
+  std::printf("%.3f %.1f\n", times.back(), PeakMiB());
   return 0;
 }
 
@@ -239,14 +239,28 @@ int Run(int argc, char** argv) {
   if (argc == 3) return RunSide(std::strcmp(argv[1], "--merge") == 0, std::atoi(argv[2]));
   const int count = argc == 2 ? std::atoi(argv[1]) : 20000;
   if (count < 1) Fail("a list needs at least one file");
-  double rawMs = 0, rawPeak = 0, mergeMs = 0, mergePeak = 0;
-  RunChild("--raw", count, rawMs, rawPeak);
-  RunChild("--merge", count, mergeMs, mergePeak);
+  // The sides in turns, each in a process of its own, so that load on the machine weighs
+  // on both alike; each round's ratio compares the two of that round.
+  constexpr int kRounds = 3;
+  std::vector<double> raws, merges, ratios;
+  double rawPeak = 0, mergePeak = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    double rawMs = 0, mergeMs = 0, peak = 0;
+    RunChild("--raw", count, rawMs, peak);
+    rawPeak = std::max(rawPeak, peak);
+    RunChild("--merge", count, mergeMs, peak);
+    mergePeak = std::max(mergePeak, peak);
+    raws.push_back(rawMs);
+    merges.push_back(mergeMs);
+    ratios.push_back(mergeMs / rawMs);
+    std::printf("round %d: payload written and read %9.1f ms, merged between two windows %9.1f ms: %.2f\n", round + 1,
+                rawMs, mergeMs, mergeMs / rawMs);
+  }
   std::printf("%d files with %dx%d thumbnails: payload written and read   median %9.1f ms, peak %7.1f MiB\n", count,
-              kThumbnailSize, kThumbnailSize, rawMs, rawPeak);
+              kThumbnailSize, kThumbnailSize, Median(raws), rawPeak);
   std::printf("%d files with %dx%d thumbnails: merged between two windows median %9.1f ms, peak %7.1f MiB\n", count,
-              kThumbnailSize, kThumbnailSize, mergeMs, mergePeak);
-  std::printf("merge / raw work: %.2f (peak memory %.2f)\n", mergeMs / rawMs, mergePeak / rawPeak);
+              kThumbnailSize, kThumbnailSize, Median(merges), mergePeak);
+  std::printf("merge / raw work, median of the rounds: %.2f (peak memory %.2f)\n", Median(ratios), mergePeak / rawPeak);
   return 0;
 }
 

@@ -69,11 +69,11 @@ int main() {
                 "gradient fill %6.3f ms (slowest %6.3f)\n",
                 names[e], strip->Width(), strip->Height(), tabs.Median, tabs.Max, hot.Median, hot.Max, fill.Median,
                 fill.Max);
-    worstTabs = std::max({worstTabs, tabs.Median, hot.Median});
-    worstFill = std::max(worstFill, fill.Median);
+    worstTabs = std::max({worstTabs, tabs.Max, hot.Max});
+    worstFill = std::max(worstFill, fill.Max);
     strip->Free();
   }
-  std::printf("largest median tab painting %.2f ms (goal 16 ms); ratio to the gradient fill: %.1f\n", worstTabs,
+  std::printf("slowest tab painting %.2f ms (goal 16 ms); ratio to the slowest gradient fill: %.1f\n", worstTabs,
               worstTabs / std::max(worstFill, 0.001));
   return 0;
 }

@@ -162,7 +162,8 @@ int RunCase(const char* name, TQdCharacterSet charset) {
     wrapSeconds = Seconds(wrapStart);
   }
 
-  // The platform decoder alone, on the same bytes in memory, taken in turns with more
+  // The platform decoder alone, on the same bytes in memory (into a string reserved once,
+  // like the load's), taken in turns with more
   // loads; the best time of each counts, so that a busy machine disturbs both alike.
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   {
@@ -173,7 +174,12 @@ int RunCase(const char* name, TQdCharacterSet charset) {
   size_t units = 0;
   for (int round = 0; round < kRounds; ++round) {
     const auto decodeStart = std::chrono::steady_clock::now();
-    units = CharacterSetToEncoding(charset)->GetString(bytes).size();
+    // Room for the text made once, as the load makes it: no character set makes more
+    // than one unit of a byte.
+    String text;
+    text.reserve(bytes.size());
+    CharacterSetToEncoding(charset)->AppendString(bytes.data(), bytes.size(), text);
+    units = text.size();
     decodeSeconds = std::min(decodeSeconds, Seconds(decodeStart));
     if (round + 1 < kRounds) loadSeconds = std::min(loadSeconds, LoadSeconds(path, charset));
   }

@@ -4,8 +4,9 @@
 // (base64-like, where no string ends). The text mixes Japanese and Latin lines, tabs,
 // URLs, mail addresses and quoted lines, so every kind of mark and colouring is searched.
 // Prints the median and the slowest of the paintings into a bitmap and of the paintings on
-// screen; the goal is one frame (16 ms), and the last line is the slowest painting of all
-// divided by that frame.
+// screen, next to drawing the same visible text with plain ExtTextOutW in turns with them
+// (so that load on the machine weighs on both); the goal is one frame (16 ms), and the
+// last line is the slowest painting of all divided by the slowest plain drawing.
 //
 //   kp_textviewpaint_bench
 #include <windows.h>
@@ -21,6 +22,7 @@
 #include "platform/ui/Application.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/ui/Forms.h"
+#include "platform/base/Win32Str.h"
 #include "bench/BenchTiming.h"
 
 namespace {
@@ -52,6 +54,74 @@ std::string MakeText() {
   text += "\n";
   while (text.size() < kFileSize) text += lines[i++ % 5];
   return text;
+}
+
+// The text of the display lines on screen, each as its source line holds it: what a plain
+// drawing of the same screen writes.
+class TScreenText {
+ public:
+  explicit TScreenText(const std::string& text) : FText(text) {
+    for (size_t at = 0; at < text.size();) {
+      FStarts.push_back(at);
+      const size_t end = text.find('\n', at);
+      at = end == std::string::npos ? text.size() : end + 1;
+    }
+  }
+
+  std::vector<String> Lines(const TQdTextView& view, int lineCount) {
+    std::vector<String> lines;
+    for (int y = view.TopLine(); y < view.TopLine() + lineCount; ++y) {
+      const TQdCoord from = view.CharCoordToSrcCoord(MakeCoord(1, y));
+      if (from.Y < 0 || from.Y >= static_cast<int>(FStarts.size())) break;
+      const String& source = SourceLine(from.Y);
+      const TQdCoord next = view.CharCoordToSrcCoord(MakeCoord(1, y + 1));
+      const size_t first = static_cast<size_t>(std::max(from.X, 1) - 1);
+      const size_t end = next.Y == from.Y ? static_cast<size_t>(std::max(next.X, 1) - 1) : source.size();
+      lines.push_back(first < end && first < source.size() ? source.substr(first, end - first) : String());
+    }
+    return lines;
+  }
+
+ private:
+  const String& SourceLine(int line) {
+    if (line != FLine) {
+      const size_t start = FStarts[static_cast<size_t>(line)];
+      size_t end = FText.find('\n', start);
+      if (end == std::string::npos) end = FText.size();
+      FSource = FromUtf8(std::string_view(FText).substr(start, end - start));
+      FLine = line;
+    }
+    return FSource;
+  }
+
+  const std::string& FText;
+  std::vector<size_t> FStarts;
+  int FLine = -1;
+  String FSource;
+};
+
+struct TPaintTimes {
+  TTimes Paint;
+  TTimes Plain;
+};
+
+// The painting and the plain drawing in turns, after one of each that warms up.
+template <class Paint, class Plain>
+TPaintTimes MeasureInTurns(int runs, Paint paint, Plain plain) {
+  paint();
+  plain();
+  std::vector<double> painted, drawn;
+  for (int i = 0; i < runs; ++i) {
+    auto start = TBenchClock::now();
+    paint();
+    painted.push_back(MsSince(start));
+    start = TBenchClock::now();
+    plain();
+    drawn.push_back(MsSince(start));
+  }
+  std::sort(painted.begin(), painted.end());
+  std::sort(drawn.begin(), drawn.end());
+  return {{painted[painted.size() / 2], painted.back()}, {drawn[drawn.size() / 2], drawn.back()}};
 }
 
 }  // namespace
@@ -106,23 +176,47 @@ int main() {
       {"inside the 1 MiB line", longLine + 2000},
       {"inside 1 MiB unbroken", unbrokenLine + 6000},
   };
-  double worst = 0;
+  double worst = 0, worstPlain = 0;
   TBitmap bitmap(view->ClientWidth(), view->ClientHeight());
-  std::printf("%-24s %10s %14s %10s %14s\n", "caret", "bitmap", "(slowest)", "screen", "(slowest)");
+  TBitmap plainBitmap(view->ClientWidth(), view->ClientHeight());
+  TCanvas& plainCanvas = plainBitmap.Canvas();
+  plainCanvas.Font().Assign(view->Font());
+  TScreenText screenText(text);
+  const int lineHeight = view->ViewOptions().LineHeight();
+  const int lineCount = view->ClientHeight() / lineHeight + 1;
+  std::printf("%-24s %10s %14s %10s %14s %14s\n", "caret", "bitmap", "(slowest)", "screen", "(slowest)",
+              "plain slowest");
   for (const TPlace& place : places) {
     view->JumpToColumnLine(4, place.Line);
     Application().ProcessMessages();
-    const TTimes inBitmap = Measure(kRuns, [&] { view->PaintTo(bitmap.Canvas().Handle(), 0, 0); });
-    const TTimes onScreen = Measure(kRuns, [&] {
-      InvalidateRect(view->Handle(), nullptr, FALSE);
-      UpdateWindow(view->Handle());
-    });
-    std::printf("%-24s %7.2f ms %11.2f ms %7.2f ms %11.2f ms   (line %d)\n", place.Name, inBitmap.Median,
-                inBitmap.Max, onScreen.Median, onScreen.Max, view->CharCoord().Y);
-    worst = std::max({worst, inBitmap.Max, onScreen.Max});
+    const std::vector<String> lines = screenText.Lines(*view, lineCount);
+    auto plain = [&] {
+      HDC dc = plainCanvas.Handle();
+      PatBlt(dc, 0, 0, plainBitmap.Width(), plainBitmap.Height(), WHITENESS);
+      for (size_t y = 0; y < lines.size(); ++y)
+        ExtTextOutW(dc, 0, static_cast<int>(y) * lineHeight, 0, nullptr, W(lines[y]),
+                    static_cast<UINT>(std::min<size_t>(lines[y].size(), 8192)), nullptr);
+      GdiFlush();
+    };
+    const TPaintTimes inBitmap = MeasureInTurns(kRuns, [&] { view->PaintTo(bitmap.Canvas().Handle(), 0, 0); }, plain);
+    const TPaintTimes onScreen = MeasureInTurns(
+        kRuns,
+        [&] {
+          InvalidateRect(view->Handle(), nullptr, FALSE);
+          UpdateWindow(view->Handle());
+        },
+        plain);
+    const double plainMax = std::max(inBitmap.Plain.Max, onScreen.Plain.Max);
+    std::printf("%-24s %7.2f ms %11.2f ms %7.2f ms %11.2f ms %11.2f ms   (line %d)\n", place.Name,
+                inBitmap.Paint.Median, inBitmap.Paint.Max, onScreen.Paint.Median, onScreen.Paint.Max, plainMax,
+                view->CharCoord().Y);
+    worst = std::max({worst, inBitmap.Paint.Max, onScreen.Paint.Max});
+    worstPlain = std::max(worstPlain, plainMax);
   }
   form->Free();
   Application().ProcessMessages();
-  std::printf("slowest painting / one frame of 16 ms: %.2f\n", worst / 16.0);
+  std::printf("slowest painting %.2f ms (goal 16 ms), slowest plain ExtTextOutW of the same text %.2f ms\n", worst,
+              worstPlain);
+  std::printf("slowest painting / slowest plain drawing: %.2f\n", worst / std::max(worstPlain, 0.001));
   return 0;
 }

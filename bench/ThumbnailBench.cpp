@@ -419,7 +419,7 @@ TOurRun ThumbnailsThroughTheWorker(const fs::path& folder, int count, const Stri
     TQdFileItem& item = *list->Items(i);
     const int mid = thumbnailer.Size() / 2;
     if (item.FThumbnailBmp->Width() != thumbnailer.Size() ||
-        GetPixel(item.FThumbnailBmp->Canvas().Handle(), mid, mid) == static_cast<COLORREF>(thumbnailer.BackgroundColor))
+        item.FThumbnailBmp->Pixel(mid, mid) == static_cast<COLORREF>(thumbnailer.BackgroundColor))
       Fail("row " + std::to_string(i) + " shows no picture");
   }
 

@@ -1,6 +1,11 @@
 #include "QdUnits/views/QdBinaryTextViewUtils.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <numeric>
 
@@ -344,46 +349,163 @@ constexpr auto kBinaryBytes =
 bool IsPlainByte(uint8_t b) { return kPlainBytes[b]; }
 bool IsBinaryByte(uint8_t b) { return kBinaryBytes[b]; }
 
-// Walks plain bytes and multi-byte sequences whose length the opening byte gives (0: not an
-// opening byte, which fails). A sequence cut by the sample's end passes. True when nothing
-// failed and at least one sequence was opened.
-bool WalksAsMultiByte(TByteSpan sample, size_t (*sequenceLength)(uint8_t), bool (*isFollowing)(uint8_t)) {
-  bool opened = false;
+// The scans below meet every byte of most files. Sixteen bytes at a time, the position
+// of the first byte that is not plain (a byte of interest to some test) or binary; the
+// sample's size when there is none.
+#if defined(__SSE2__)
+template <class Flags>
+size_t FindFlagged(TByteSpan sample, size_t from, Flags flags) {
+  const uint8_t* data = sample.data();
+  size_t i = from;
+  for (; i + 16 <= sample.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const int mask = _mm_movemask_epi8(flags(v));
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+  return i;
+}
+
+// Bytes below 0x20 or from 0x80 on (signed below 0x20) but for NUL, tab, LF, FF, CR.
+__m128i NotPlainFlags(__m128i v) {
+  const __m128i low = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
+  __m128i passing = _mm_cmpeq_epi8(v, _mm_setzero_si128());
+  passing = _mm_or_si128(passing, _mm_cmpeq_epi8(v, _mm_set1_epi8(0x09)));
+  passing = _mm_or_si128(passing, _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0A)));
+  passing = _mm_or_si128(passing, _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0C)));
+  passing = _mm_or_si128(passing, _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0D)));
+  return _mm_andnot_si128(passing, low);
+}
+
+// Bytes 0x01..0x1F but for tab, LF, FF, CR and ESC.
+__m128i BinaryFlags(__m128i v) {
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+  __m128i passing = _mm_cmpeq_epi8(v, _mm_setzero_si128());
+  passing = _mm_or_si128(passing, _mm_cmpeq_epi8(v, _mm_set1_epi8(0x09)));
+  passing = _mm_or_si128(passing, _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0A)));
+  passing = _mm_or_si128(passing, _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0C)));
+  passing = _mm_or_si128(passing, _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0D)));
+  passing = _mm_or_si128(passing, _mm_cmpeq_epi8(v, _mm_set1_epi8(0x1B)));
+  return _mm_andnot_si128(passing, control);
+}
+#endif
+
+// The first byte at or after `from` that is not plain; the sample's size when none is.
+size_t SkipPlain(TByteSpan sample, size_t from) {
+  size_t i = from;
+#if defined(__SSE2__)
+  i = FindFlagged(sample, i, [](__m128i v) { return NotPlainFlags(v); });
+#endif
+  while (i < sample.size() && IsPlainByte(sample[i])) ++i;
+  return i;
+}
+
+size_t FindBinary(TByteSpan sample) {
   size_t i = 0;
-  while (i < sample.size()) {
-    const uint8_t b = sample[i];
-    if (IsPlainByte(b)) {
-      ++i;
+#if defined(__SSE2__)
+  i = FindFlagged(sample, i, [](__m128i v) { return BinaryFlags(v); });
+#endif
+  while (i < sample.size() && !IsBinaryByte(sample[i])) ++i;
+  return i;
+}
+
+// What a byte opens in a multi-byte walk: 1 a plain byte, 2 to 4 a sequence of that many
+// bytes, 0 a byte that fails.
+using TLengthTable = std::array<uint8_t, 256>;
+using TByteSet = std::array<bool, 256>;
+
+template <class Length>
+constexpr TLengthTable LengthTable(Length length) {
+  TLengthTable table{};
+  for (int b = 0; b < 256; ++b) table[b] = kPlainBytes[b] ? 1 : static_cast<uint8_t>(length(static_cast<uint8_t>(b)));
+  return table;
+}
+
+// Walks plain bytes and multi-byte sequences whose length the opening byte gives. A
+// sequence cut by the sample's end passes. True when nothing failed and at least one
+// sequence was opened. At the start of a sequence, wholeRun(sample, i) may pass over
+// whole sequences at once: the bytes it vouches for (0 for none).
+template <class WholeRun>
+bool WalksAsMultiByte(TByteSpan sample, const TLengthTable& lengths, const TByteSet& following, WholeRun wholeRun) {
+  bool opened = false;
+  const size_t size = sample.size();
+  size_t i = SkipPlain(sample, 0);
+  while (i < size) {
+    const size_t length = lengths[sample[i]];
+    if (length == 1) {
+      // Runs of plain bytes between sequences are mostly short: a few steps, then fast.
+      if (++i < size && lengths[sample[i]] == 1) i = SkipPlain(sample, i);
       continue;
     }
-    const size_t length = sequenceLength(b);
     if (length == 0) return false;
     opened = true;
-    const size_t end = std::min(sample.size(), i + length);
+    if (const size_t run = wholeRun(sample, i)) {
+      i += run;
+      continue;
+    }
+    const size_t end = std::min(size, i + length);
     for (size_t j = i + 1; j < end; ++j)
-      if (!isFollowing(sample[j])) return false;
+      if (!following[sample[j]]) return false;
     i = end;
   }
   return opened;
 }
 
-size_t Utf8SequenceLength(uint8_t b) {
+constexpr size_t Utf8SequenceLength(uint8_t b) {
   if (b >= 0xC2 && b <= 0xDF) return 2;
   if (b >= 0xE0 && b <= 0xEF) return 3;
   if (b >= 0xF0 && b <= 0xF7) return 4;
   return 0;
 }
 
-bool IsUtf8Following(uint8_t b) { return b >= 0x80 && b <= 0xBF; }
+constexpr bool IsUtf8Following(uint8_t b) { return b >= 0x80 && b <= 0xBF; }
 
-size_t EucJpSequenceLength(uint8_t b) {
+constexpr size_t EucJpSequenceLength(uint8_t b) {
   if (b == 0x8E) return 2;
   if (b == 0x8F) return 3;
   if (b >= 0xA1 && b <= 0xFE) return 2;
   return 0;
 }
 
-bool IsEucJpFollowing(uint8_t b) { return b >= 0xA1 && b <= 0xFE; }
+constexpr bool IsEucJpFollowing(uint8_t b) { return b >= 0xA1 && b <= 0xFE; }
+
+// Most Japanese text is runs of characters of one form: sixteen bytes at a time, the
+// whole sequences of that form at the start (3-byte UTF-8, 2-byte EUC-JP).
+size_t WholeUtf8Run(TByteSpan sample, size_t i) {
+#if defined(__SSE2__)
+  if (sample.size() - i < 16) return 0;
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sample.data() + i));
+  const unsigned lead = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xF0))), _mm_set1_epi8(char(0xE0)))));
+  const unsigned following = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xC0))), _mm_set1_epi8(char(0x80)))));
+  const unsigned whole = lead & (following >> 1) & (following >> 2);  // a sequence starts here
+  size_t count = 0;
+  while (count < 5 && (whole >> (3 * count) & 1)) ++count;
+  return 3 * count;
+#else
+  return 0;
+#endif
+}
+
+size_t WholeEucJpRun(TByteSpan sample, size_t i) {
+#if defined(__SSE2__)
+  if (sample.size() - i < 16) return 0;
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sample.data() + i));
+  // A1..FE: at least A1 and not FF. A pair is two of them, or 8E (single shift 2) and one.
+  const unsigned inRange = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(
+      _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xFF))), _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(char(0xA1))), v))));
+  const unsigned opening = inRange | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(0x8E)))));
+  const unsigned pairs = opening & (inRange >> 1) & 0x5555u;  // a whole pair starts at this even place
+  return static_cast<size_t>(__builtin_ctz(~pairs & 0x15555u));  // up to the first that is not
+#else
+  return 0;
+#endif
+}
+
+constexpr TLengthTable kUtf8Lengths = LengthTable(Utf8SequenceLength);
+constexpr TByteSet kUtf8Following = ByteTable(IsUtf8Following);
+constexpr TLengthTable kEucJpLengths = LengthTable(EucJpSequenceLength);
+constexpr TByteSet kEucJpFollowing = ByteTable(IsEucJpFollowing);
 
 // An ISO-2022-JP designation right after an ESC at `at`, wholly inside the sample.
 bool HasDesignationAt(TByteSpan sample, size_t at) {
@@ -424,10 +546,13 @@ bool HasUtf16LeBom(TByteSpan ASample) { return StartsWith(ASample, {0xFF, 0xFE})
 
 bool HasUtf8Bom(TByteSpan ASample) { return StartsWith(ASample, {0xEF, 0xBB, 0xBF}); }
 
-bool LooksLikeUtf8(TByteSpan ASample) { return WalksAsMultiByte(ASample, Utf8SequenceLength, IsUtf8Following); }
+bool LooksLikeUtf8(TByteSpan ASample) {
+  return WalksAsMultiByte(ASample, kUtf8Lengths, kUtf8Following,
+                          [](TByteSpan s, size_t i) { return WholeUtf8Run(s, i); });
+}
 
 bool LooksLikeIso2022Jp(TByteSpan ASample) {
-  for (size_t i = 0; i < ASample.size(); ++i) {
+  for (size_t i = SkipPlain(ASample, 0); i < ASample.size(); i = SkipPlain(ASample, i + 1)) {
     const uint8_t b = ASample[i];
     if (b == 0x1B) {
       if (HasDesignationAt(ASample, i + 1)) return true;
@@ -438,10 +563,13 @@ bool LooksLikeIso2022Jp(TByteSpan ASample) {
   return false;
 }
 
-bool LooksLikeEucJp(TByteSpan ASample) { return WalksAsMultiByte(ASample, EucJpSequenceLength, IsEucJpFollowing); }
+bool LooksLikeEucJp(TByteSpan ASample) {
+  return WalksAsMultiByte(ASample, kEucJpLengths, kEucJpFollowing,
+                          [](TByteSpan s, size_t i) { return WholeEucJpRun(s, i); });
+}
 
 bool LooksLikeShiftJis(TByteSpan ASample) {
-  for (size_t i = 0; i < ASample.size(); ++i) {
+  for (size_t i = SkipPlain(ASample, 0); i < ASample.size(); ++i) {
     const uint8_t b = ASample[i];
     if (IsPlainByte(b) || IsHalfwidthKanaByte(b)) continue;
     if (!IsShiftJisLead(b)) return false;
@@ -451,25 +579,30 @@ bool LooksLikeShiftJis(TByteSpan ASample) {
   return false;
 }
 
-bool LooksLikeAscii(TByteSpan ASample) { return std::all_of(ASample.begin(), ASample.end(), IsPlainByte); }
+bool LooksLikeAscii(TByteSpan ASample) { return SkipPlain(ASample, 0) == ASample.size(); }
 
 bool IsTextSample(TByteSpan ASample, int64_t AStreamSize) {
   if (HasUtf16LeBom(ASample) || HasUtf16BeBom(ASample) || HasUtf8Bom(ASample)) return true;
-  const auto binary = std::find_if(ASample.begin(), ASample.end(), IsBinaryByte);
-  if (binary == ASample.end()) return true;
+  const size_t binary = FindBinary(ASample);
+  if (binary == ASample.size()) return true;
   // An end-of-file mark as the file's very last byte is still text.
-  return *binary == 0x1A && binary - ASample.begin() == AStreamSize - 1;
+  return ASample[binary] == 0x1A && static_cast<int64_t>(binary) == AStreamSize - 1;
 }
 
 int DetectCharacterSetOfSample(TByteSpan ASample) {
   if (HasUtf16BeBom(ASample)) return CharacterSetCode(qcsUTF16BE);
   if (HasUtf16LeBom(ASample)) return CharacterSetCode(qcsUTF16LE);
-  if (HasUtf8Bom(ASample) || LooksLikeUtf8(ASample)) return CharacterSetCode(qcsUTF8);
+  if (HasUtf8Bom(ASample)) return CharacterSetCode(qcsUTF8);
+  // Plain bytes pass every test alike: each test starts at the first other byte, and a
+  // sample of plain bytes alone is decided by that one scan.
+  const size_t first = SkipPlain(ASample, 0);
+  if (first == ASample.size()) return CharacterSetCode(qcsASCII);
+  ASample = ASample.subspan(first);
+  if (LooksLikeUtf8(ASample)) return CharacterSetCode(qcsUTF8);
   if (LooksLikeIso2022Jp(ASample)) return CharacterSetCode(qcsISO2022JP);
   if (LooksLikeEucJp(ASample)) return CharacterSetCode(qcsEUCJP);
   if (LooksLikeShiftJis(ASample)) return CharacterSetCode(qcsSJIS);
-  if (LooksLikeAscii(ASample)) return CharacterSetCode(qcsASCII);
-  return -1;
+  return -1;  // not plain ASCII either
 }
 
 bool IsTextStream(TStream& AStream) {

@@ -3,6 +3,7 @@
 # libraries come from the system, for Windows from the cross-built ones (05-deps).
 list(APPEND KP_CORE_SOURCES
   platform/graphics/BmpDecoder.cpp
+  platform/graphics/DibPixels.cpp
   platform/pictures/JpegDecoder.cpp
   platform/pictures/Jp2Decoder.cpp
 )
@@ -16,6 +17,7 @@ endif()
 list(APPEND KP_CORE_TESTS
   tests/platform/pictures/CodecFixtures.cpp
   tests/platform/graphics/BmpDecoderTest.cpp
+  tests/platform/graphics/DibPixelsTest.cpp
   tests/platform/pictures/JpegDecoderTest.cpp
   tests/platform/pictures/Jp2DecoderTest.cpp
 )

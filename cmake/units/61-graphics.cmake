@@ -14,6 +14,7 @@ list(APPEND KP_WIN_SOURCES
   platform/graphics/Graphics.cpp
   platform/graphics/GdiPlus.cpp
   platform/graphics/Bitmap.cpp
+  platform/graphics/PixelBitmap.cpp
   platform/graphics/Clipboard.cpp
   platform/graphics/PngImage.cpp
   platform/graphics/PngResource.cpp
@@ -22,6 +23,7 @@ list(APPEND KP_WIN_SOURCES
 list(APPEND KP_GUI_TESTS
   tests/platform/graphics/CanvasTest.cpp
   tests/platform/graphics/BitmapTest.cpp
+  tests/platform/graphics/PixelBitmapTest.cpp
   tests/platform/graphics/ClipboardTest.cpp
   tests/platform/graphics/PngImageTest.cpp
   tests/platform/graphics/PngResourceTest.cpp

@@ -10,6 +10,7 @@ list(APPEND KP_CORE_TESTS
 # The app library is defined in app/, so its sources are named from the project root.
 list(APPEND KP_APP_SOURCES
   ${CMAKE_SOURCE_DIR}/app/QdFileList.cpp
+  ${CMAKE_SOURCE_DIR}/app/QdItemIcon.cpp
 )
 list(APPEND KP_APP_TESTS
   ${CMAKE_SOURCE_DIR}/tests/app/QdFileListTest.cpp

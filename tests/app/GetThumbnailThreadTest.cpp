@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/QdFileList.h"
 #include "platform/base/Format.h"
 #include "platform/base/Win32Str.h"
+#include "tests/image/IconTestBytes.h"
 #include "tests/platform/ui/GuiTest.h"
 
 namespace {
@@ -29,7 +31,8 @@ class GetThumbnailThreadTest : public GuiTest {
   }
 
   // Runs a worker to its end, recording the rows it did; onRow may steer it.
-  std::unique_ptr<TGetThumbnailThread> Run(bool thumbnailMode, std::function<void(int row)> onRow = nullptr) {
+  std::unique_ptr<TGetThumbnailThread> Run(bool thumbnailMode, std::function<void(int row)> onRow = nullptr,
+                                           int guardMs = 20000) {
     TThumbnailHost host;
     host.RowDone = [this, onRow](int row) {
       FDone.push_back(row);
@@ -38,7 +41,7 @@ class GetThumbnailThreadTest : public GuiTest {
     host.ReportError = [this](int row) { FErrors.push_back(row); };  // the worker waits for nothing
     auto worker = std::make_unique<TGetThumbnailThread>(FThumbnailer, [this] { return FStop.load(); }, FRows,
                                                         std::move(host), thumbnailMode, FList);
-    EXPECT_TRUE(PumpUntil([&] { return worker->Finished(); }, 20000));
+    EXPECT_TRUE(PumpUntil([&] { return worker->Finished(); }, guardMs));
     return worker;
   }
 
@@ -99,6 +102,87 @@ TEST_F(GetThumbnailThreadTest, ThumbnailsAreSquaresOfTheThumbnailersSize) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(FList.Items(i)->FThumbnailBmp->Width(), 40);
     EXPECT_EQ(FList.Items(i)->FThumbnailBmp->Height(), 40);
+  }
+}
+
+// A large folder in thumbnail mode: its thumbnails are plain memory, not a GDI object
+// each (a process has 10,000 of those), and they show what the thumbnailer drew.
+TEST_F(GetThumbnailThreadTest, TwentyThousandThumbnailsHoldNoGdiObjectsAndDrawWhatTheThumbnailerDrew) {
+  constexpr int kCount = 20000;
+  MakeList(kCount);
+  FThumbnailer.SetSize(32);
+  FThumbnailer.SetIconSize(16);
+  FThumbnailer.ShowFrame = true;
+  FRows.RowCount = kCount;
+  FRows.VisibleRowCount = 10;
+  const int before = CountGdiObjects();
+  Run(true, nullptr, 600000);  // a guard against a hang only
+  ASSERT_EQ(FDone.size(), static_cast<size_t>(kCount));
+  EXPECT_LT(CountGdiObjects() - before, 500);
+
+  // What drawing straight into a bitmap's canvas gives for such a file.
+  FThumbnailer.LoadThumbnail(FList.Items(0)->FFileName);
+  TBitmap expected(32, 32);
+  {
+    TCanvasLock lock(expected.Canvas());
+    FThumbnailer.DrawThumbnail(expected.Canvas());
+  }
+  auto drawn = [](const TGraphic& picture) {
+    TBitmap target(40, 40, pf24bit);
+    target.Canvas().Brush().SetColor(RGBColor(1, 2, 3));
+    target.Canvas().FillRect(Rect(0, 0, 40, 40));
+    target.Canvas().Draw(4, 4, picture);
+    GdiFlush();
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 40; ++y) pixels.insert(pixels.end(), target.ScanLine(y), target.ScanLine(y) + 120);
+    return pixels;
+  };
+  const std::vector<uint8_t> expectedDrawn = drawn(expected);
+  for (int i : {0, 1, kCount / 2, kCount - 1}) {
+    const TPixelBitmap& thumbnail = *FList.Items(i)->FThumbnailBmp;
+    ASSERT_EQ(thumbnail.Width(), 32) << i;
+    ASSERT_EQ(thumbnail.PixelFormat(), pf32bit) << i;
+    for (int y = 0; y < 32; ++y)
+      ASSERT_EQ(std::memcmp(thumbnail.ScanLine(y), expected.ScanLine(y), 32 * 4), 0) << i << " row " << y;
+    EXPECT_EQ(drawn(thumbnail), expectedDrawn) << i;
+  }
+}
+
+// Icon mode: every .ico file of a list keeps its own icon, without GDI objects of its own.
+TEST_F(GetThumbnailThreadTest, ThousandsOfOwnIconsHoldNoGdiObjectsAndDrawTheIcon) {
+  constexpr int kCount = 3000;
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const String path = ToString(temp) + u"kp-thumbworker-icons.ico";
+  const std::vector<uint8_t> file = IcoFile(1, {SolidEntry(16, 0x2040C0)});
+  HANDLE handle = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(handle, file.data(), static_cast<DWORD>(file.size()), &written, nullptr);
+  CloseHandle(handle);
+  for (int i = 0; i < kCount; ++i) {
+    auto item = std::make_unique<TQdFileItem>();
+    item->FFileName = path;
+    item->FExt = u".ico";
+    FList.Add(std::move(item));
+  }
+  FThumbnailer.SetIconSize(16);
+  const int before = CountGdiObjects();
+  Run(false, nullptr, 600000);  // a guard against a hang only
+  DeleteFileW(W(path));
+  ASSERT_EQ(FDone.size(), static_cast<size_t>(kCount));
+  EXPECT_TRUE(FErrors.empty());
+  EXPECT_LT(CountGdiObjects() - before, 500);
+
+  for (int i : {0, kCount - 1}) {
+    ASSERT_EQ(FList.Items(i)->FIco->Width(), 16) << i;
+    TBitmap target(20, 20, pf24bit);
+    target.Canvas().Brush().SetColor(RGBColor(255, 255, 255));
+    target.Canvas().FillRect(Rect(0, 0, 20, 20));
+    FList.DrawSysIco(target.Canvas(), Rect(2, 2, 18, 18), i);
+    EXPECT_EQ(target.Canvas().Pixel(2, 2), RGBColor(0x20, 0x40, 0xC0)) << i;
+    EXPECT_EQ(target.Canvas().Pixel(17, 17), RGBColor(0x20, 0x40, 0xC0)) << i;
+    EXPECT_EQ(target.Canvas().Pixel(18, 18), RGBColor(255, 255, 255)) << i;
   }
 }
 

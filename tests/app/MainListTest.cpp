@@ -122,7 +122,7 @@ TEST_F(MainListTest, SwitchingTheModeRestartsTheWorkerOnEveryRowAndSetsTheRowHei
   for (int i = 0; i < 4; ++i) EXPECT_EQ(list.Items(i)->FThumbnailBmp->Width(), FForm->ThumbThumbnailSize()) << i;
   // The red picture is in the middle of its square.
   const int mid = FForm->ThumbThumbnailSize() / 2;
-  EXPECT_EQ(GetPixel(list.Items(0)->FThumbnailBmp->Canvas().Handle(), mid, mid), RGB(0xFF, 0, 0));
+  EXPECT_EQ(list.Items(0)->FThumbnailBmp->Pixel(mid, mid), RGB(0xFF, 0, 0));
 
   done.clear();
   Run(u"ActViewSubShowListByIcon");

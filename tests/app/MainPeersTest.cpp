@@ -402,7 +402,7 @@ TEST_F(MainPeersTest, ALargePayloadTravelsInPiecesAndArrivesWhole) {
   TQdFileList& list = *other.CurrentFileList();
   for (int i = 0; i < 3; ++i) list.AddItemFromFileName(Path("d.png"));
   for (int i = 0; i < list.Count(); ++i) {
-    TBitmap& bmp = *list.Items(i)->FThumbnailBmp;
+    TPixelBitmap& bmp = *list.Items(i)->FThumbnailBmp;
     bmp.SetPixelFormat(pf24bit);
     bmp.SetSize(400, 400);
     bmp.ScanLine(399)[0] = static_cast<uint8_t>(i + 1);

@@ -165,7 +165,7 @@ String GiveThumbnails(TMainForm& form, int tab, int size) {
   TQdFileList* list = form.GetFileList(tab);
   if (!list || size < 8) return u"none";
   for (int i = 0; i < list->Count(); ++i) {
-    TBitmap& bitmap = *list->Items(i)->FThumbnailBmp;
+    TPixelBitmap& bitmap = *list->Items(i)->FThumbnailBmp;
     bitmap.SetPixelFormat(pf24bit);
     bitmap.SetSize(size, size);
     for (int y = 0; y < size; ++y) {
@@ -185,7 +185,7 @@ String ThumbnailPrint(TMainForm& form, int tab) {
   uint64_t hash = 14695981039346656037ull;
   int with = 0;
   for (int i = 0; i < list->Count(); ++i) {
-    const TBitmap& bitmap = *list->Items(i)->FThumbnailBmp;
+    const TPixelBitmap& bitmap = *list->Items(i)->FThumbnailBmp;
     if (bitmap.Width() < 8 || bitmap.Height() < 8) continue;
     ++with;
     const int bytes = bitmap.BitsPerPixel() / 8;

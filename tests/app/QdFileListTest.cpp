@@ -310,6 +310,23 @@ TEST(QdFileList, HandBuiltListLoadsWithItsPictures) {
   EXPECT_EQ(again[0]->FThumbnailBmp->Width(), 1);
 }
 
+// A large list answering a merge keeps its items without picture objects.
+TEST(QdFileList, SavingItemsWithoutPicturesMakesNone) {
+  TQdFileList list;
+  for (int i = 0; i < 3; ++i) {
+    auto item = std::make_unique<TQdFileItem>();
+    item->FFileName = u"C:\\f" + IntToStr(i);
+    list.Add(std::move(item));
+  }
+  list.SaveToBytes();
+  TMemoryStream stream;
+  list.SaveToStream(stream);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(list[i]->FThumbnailBmp.Made()) << i;
+    EXPECT_FALSE(list[i]->FIco.Made()) << i;
+  }
+}
+
 TEST(QdFileList, StreamCarriesTheLow32BitsOfTheImageListAndReadsItAsNone) {
   TQdFileList list;
   list.FListId = 3;

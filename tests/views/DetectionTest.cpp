@@ -261,3 +261,77 @@ TEST(DetectCharacterSet, SequencesAtTheSampleEdge) {
   late.push_back(0x82);
   EXPECT_EQ(DetectCharacterSet(*StreamOf(late)), 10);
 }
+
+// However long a run of plain bytes, the byte after it counts the same: at every place
+// around the scans' 16-byte steps, before the first other byte and between sequences.
+TEST(DetectCharacterSet, PlainRunsOfAnyLengthLeaveTheResultAlone) {
+  const Bytes plain = Text("ab\r\n\tcd") + B({0x00, 0x7F, 0x0C}) + Text("efghijklmnopqrstuvwxyz0123456789ABCDEFGH");
+  const Bytes tails[] = {{}, B({0xA2}), B({0x81}), B({0x82, 'b'}), Text("$B"), Text("(J"), B({0xA1, 0xA1})};
+  const Bytes leads[] = {{}, B({0xE3, 0x81, 0x82}), B({0xA4, 0xA2}), B({0x1B, '(', 'K'})};
+  for (const Bytes& lead : leads) {
+    for (size_t run = 1; run <= 40; ++run) {
+      const Bytes prefix = lead + Bytes(plain.begin(), plain.begin() + static_cast<ptrdiff_t>(run));
+      const Bytes shortPrefix = lead + Text("a");
+      for (int b = 0; b < 256; ++b) {
+        for (const Bytes& tail : tails) {
+          const Bytes sample = prefix + B({b}) + tail;
+          const Bytes reference = shortPrefix + B({b}) + tail;
+          ASSERT_EQ(DetectCharacterSetOfSample(sample), DetectCharacterSetOfSample(reference)) << Hex(sample);
+          ASSERT_EQ(LooksLikeUtf8(sample), LooksLikeUtf8(reference)) << Hex(sample);
+          ASSERT_EQ(LooksLikeIso2022Jp(sample), LooksLikeIso2022Jp(reference)) << Hex(sample);
+          ASSERT_EQ(LooksLikeEucJp(sample), LooksLikeEucJp(reference)) << Hex(sample);
+          ASSERT_EQ(LooksLikeShiftJis(sample), LooksLikeShiftJis(reference)) << Hex(sample);
+          ASSERT_EQ(LooksLikeAscii(sample), LooksLikeAscii(reference)) << Hex(sample);
+          ASSERT_EQ(IsTextSample(sample, -1), IsTextSample(reference, -1)) << Hex(sample);
+        }
+      }
+    }
+  }
+}
+
+// Pure plain text of a whole sample is ASCII; one byte of another kind anywhere in it,
+// also in its last 16 bytes, decides.
+TEST(DetectCharacterSet, OneOtherByteAnywhereInALongPlainSample) {
+  Bytes sample(4099, 'x');
+  for (size_t i = 0; i < sample.size(); i += 7) sample[i] = (i / 7) % 3 == 0 ? '\n' : ' ';
+  EXPECT_EQ(DetectCharacterSetOfSample(sample), 10);
+  EXPECT_TRUE(IsTextSample(sample, -1));
+  for (size_t at : {size_t{0}, size_t{15}, size_t{16}, size_t{17}, size_t{2048}, sample.size() - 17,
+                    sample.size() - 16, sample.size() - 15, sample.size() - 2, sample.size() - 1}) {
+    Bytes with = sample;
+    with[at] = 0x0B;  // a binary byte: not text, no character set
+    EXPECT_FALSE(IsTextSample(with, -1)) << at;
+    EXPECT_EQ(DetectCharacterSetOfSample(with), -1) << at;
+    with = sample;
+    with[at] = 0xC3;  // a UTF-8 lead: cut by the end it passes, before a plain byte it fails
+    EXPECT_EQ(DetectCharacterSetOfSample(with), at == sample.size() - 1 ? 14 : -1) << at;
+  }
+}
+
+// Runs of characters of one form give what the same characters with plain bytes between
+// them give, whatever follows the run and wherever it ends.
+TEST(DetectCharacterSet, RunsOfWholeCharactersLeaveTheResultAlone) {
+  const Bytes forms[] = {B({0xE3, 0x81, 0x82}), B({0xA4, 0xA2}), B({0x8E, 0xB1}), B({0xA4, 0xA2, 0x8E, 0xB1}),
+                         B({0x8F, 0xA1, 0xA1}), B({0xC3, 0xA9}), B({0x82, 0xA0})};
+  const Bytes tails[] = {{},          B({0xE3}),       B({0xE3, 0x81}), B({0xE3, 0x41}), B({0xA4}),
+                         B({0xA4, 0x41}), B({0xFF}),   B({0x80, 0x80}), Text("ab"),      B({0x8E, 0xB1}),
+                         B({0xBF}),   B({0x01}),       B({0x8E}),       B({0x8E, 0x41})};
+  for (const Bytes& form : forms) {
+    for (int count = 0; count <= 12; ++count) {
+      for (const Bytes& tail : tails) {
+        Bytes run, spaced;
+        for (int i = 0; i < count; ++i) {
+          run = run + form;
+          spaced = spaced + form + Text(" ");
+        }
+        for (const Bytes& head : {Bytes{}, Text("x"), Text("xy")}) {
+          const Bytes sample = head + run + tail;
+          const Bytes reference = head + spaced + tail;
+          ASSERT_EQ(DetectCharacterSetOfSample(sample), DetectCharacterSetOfSample(reference)) << Hex(sample);
+          ASSERT_EQ(LooksLikeUtf8(sample), LooksLikeUtf8(reference)) << Hex(sample);
+          ASSERT_EQ(LooksLikeEucJp(sample), LooksLikeEucJp(reference)) << Hex(sample);
+        }
+      }
+    }
+  }
+}
