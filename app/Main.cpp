@@ -19,6 +19,7 @@
 #include "QdUnits/views/QdCachedFileStream.h"
 #include "QdUnits/views/QdTextView.h"
 #include "app/About.h"
+#include "app/CommandLine.h"
 #include "app/ConfigShortcut.h"
 #include "app/Option.h"
 #include "app/Ini.h"
@@ -291,13 +292,9 @@ TNumberSeparators LocaleSeparators() {
 }  // namespace
 
 std::vector<String> ProcessCommandLineArguments() {
-  std::vector<String> result;
-  int count = 0;
-  LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (!args) return result;
-  for (int i = 1; i < count; ++i) result.emplace_back(reinterpret_cast<const char16_t*>(args[i]));
-  LocalFree(args);
-  return result;
+  // Not CommandLineToArgvW: there a backslash before a quote escapes it, and a quoted
+  // folder such as "C:\My Folder\" would swallow the paths after it.
+  return CommandLineArguments(ToString(GetCommandLineW()));
 }
 
 String TMainForm::ShortCutKeyFileName() const {
