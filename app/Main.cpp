@@ -1143,7 +1143,8 @@ void TMainForm::ActFileOpenFileExecute() {
 }
 
 void TMainForm::ShowSteps(TQdFileList& list, bool listChanged) {
-  OpenCurrentItem(list);
+  // A file that could not be opened left the list, and the worker was stopped for it.
+  if (!OpenCurrentItem(list)) listChanged = true;
   if (!HasCurrentFile(&list)) return;
   SetJumpRange(list);
   UpdateInfo(list);
@@ -1156,9 +1157,10 @@ void TMainForm::ShowSteps(TQdFileList& list, bool listChanged) {
   }
 }
 
-void TMainForm::OpenCurrentItem(TQdFileList& list) {
+bool TMainForm::OpenCurrentItem(TQdFileList& list) {
   // A file that cannot be opened leaves the list and the next current one is tried here,
   // not from inside the report: a folder of vanished files costs no stack.
+  bool listKept = true;
   while (HasCurrentFile(&list)) {
     ClearViews();
     THourGlass hourGlass;
@@ -1169,31 +1171,34 @@ void TMainForm::OpenCurrentItem(TQdFileList& list) {
       if (item.FFileType == -1) item.FFileType = DetectFileType(stream);
       stream.Seek(0, TSeekOrigin::soBeginning);
       const int kind = item.FFileType;
-      bool kept = true;
+      bool shown = true;
       if (kind == 0) {
-        kept = LoadOrReport(*this, list, [&] {
+        shown = LoadOrReport(*this, list, [&] {
           BinaryView201->SetCharacterSet(qcsASCII);
           LoadBinary(list, qcsASCII);
           ShowView(BinaryView201);
         });
       } else if (IsTextKind(kind)) {
-        kept = LoadOrReport(*this, list, [&] {
+        shown = LoadOrReport(*this, list, [&] {
           LoadText(stream, list, kind - 10);
           ShowView(TextView201);
         });
       } else if (IsImageKind(kind)) {
-        kept = LoadOrReport(*this, list, [&] {
+        shown = LoadOrReport(*this, list, [&] {
           LoadImage(stream, list);
           ShowView(ImageView201);
         });
       }
-      if (kept) return;
+      if (shown) return listKept;
+      listKept = false;
       continue;
     } catch (...) {
       failure = CurrentErrorText();
     }
     ReportMissingFile(list, failure);
+    listKept = false;
   }
+  return listKept;
 }
 
 void TMainForm::SaveViewInfo(TQdFileList* list) {
