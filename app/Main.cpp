@@ -790,6 +790,7 @@ void TMainForm::WndProc(TMessage& Message) {
     return;
   }
   if (PeerWndProc(Message)) return;
+  if (Message.Msg == WM_WINDOWPOSCHANGING) KeepFullScreenBounds(*reinterpret_cast<WINDOWPOS*>(Message.LParam));
   TForm::WndProc(Message);
 }
 
@@ -993,24 +994,51 @@ void TMainForm::ActViewToggleShowInFullScreenExecute() {
     FFullScreen = true;
     FNormalBounds = {Left(), Top(), Width(), Height()};
     FNormalWindowState = WindowState();
+    FNormalPlacement.length = sizeof FNormalPlacement;
+    FHasNormalPlacement = HandleAllocated() && GetWindowPlacement(Handle(), &FNormalPlacement);
+    // The bar goes first: a maximised size must not make room for it.
+    SetMenu(nullptr);
     SetBorderStyle(bsNone);
     SetWindowState(wsNormal);
     SetWindowState(wsMaximized);
-    SetMenu(nullptr);
     FListPanelWasVisible = ListPanel->Visible();
     FInfoPanelWasVisible = InfoPanel->Visible();
     for (TControl* c : std::initializer_list<TControl*>{Splitter001, ListPanel, Spacer001, InfoPanel}) c->Hide();
   } else {
     FFullScreen = false;
-    SetBounds(FNormalBounds.Left, FNormalBounds.Top, FNormalBounds.Width, FNormalBounds.Height);
-    SetWindowState(FNormalWindowState);
     SetBorderStyle(bsSizeable);
     SetMenu(MainMenu1.get());
+    if (FHasNormalPlacement) {
+      // The placement brings back a maximised window's own restore rectangle too.
+      WINDOWPLACEMENT placement = FNormalPlacement;
+      placement.flags = 0;
+      placement.showCmd = FNormalWindowState == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+      SetWindowPlacement(Handle(), &placement);
+    } else {
+      SetBounds(FNormalBounds.Left, FNormalBounds.Top, FNormalBounds.Width, FNormalBounds.Height);
+    }
+    SetWindowState(FNormalWindowState);
     Splitter001->SetVisible(FListPanelWasVisible);
     ListPanel->SetVisible(FListPanelWasVisible);
     Spacer001->SetVisible(FInfoPanelWasVisible);
     InfoPanel->SetVisible(FInfoPanelWasVisible);
   }
+}
+
+// Whatever size the system gives a maximised frameless window (Wine keeps room for a
+// caption), full screen covers exactly the monitor the window is on.
+void TMainForm::KeepFullScreenBounds(WINDOWPOS& pos) {
+  if (!FFullScreen || !IsZoomed(Handle())) return;
+  if ((pos.flags & SWP_NOMOVE) && (pos.flags & SWP_NOSIZE)) return;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  const RECT& r = monitor.rcMonitor;
+  pos.x = r.left;
+  pos.y = r.top;
+  pos.cx = r.right - r.left;
+  pos.cy = r.bottom - r.top;
+  pos.flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
 }
 
 // ---------------------------------------------------------------------------

@@ -485,6 +485,9 @@ class TMainForm : public TForm {
     int Height = 0;
   } FNormalBounds;
   TWindowState FNormalWindowState = wsNormal;
+  WINDOWPLACEMENT FNormalPlacement{};
+  bool FHasNormalPlacement = false;
+  void KeepFullScreenBounds(WINDOWPOS& pos);
 
   TNumberSeparators FNumberSeparators;
 
