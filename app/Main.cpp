@@ -577,6 +577,11 @@ void TMainForm::CreateWnd() {
   TForm::CreateWnd();
   // A new window (full screen changes the border) must accept drops again.
   DragAcceptFiles(Handle(), TRUE);
+  // The caption and the taskbar show the program's own icon.
+  if (HICON bigIcon = LoadProgramIcon(GetSystemMetrics(SM_CXICON)))
+    SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
+  if (HICON smallIcon = LoadProgramIcon(GetSystemMetrics(SM_CXSMICON)))
+    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
 }
 
 void TMainForm::FormCreate() {

@@ -437,3 +437,32 @@ TEST_F(MainFormTest, OwnedWindowsGoBeforeTheObjectsTheySaveFrom) {
   CloseWindow();
   EXPECT_TRUE(objectsAlive);
 }
+
+TEST_F(MainFormTest, TheWindowShowsTheProgramsOwnIconNotTheGenericOne) {
+  using namespace icon_probe;
+  const TIconGroup group = FirstIconGroup();
+  ASSERT_TRUE(group.Found);
+  HMODULE module = GetModuleHandleW(nullptr);
+  for (int size : {16, 24, 32, 48, 256}) {
+    HICON icon = static_cast<HICON>(LoadImageW(module, group.Resource(), IMAGE_ICON, size, size, 0));
+    ASSERT_NE(icon, nullptr) << size;
+    DestroyIcon(icon);
+  }
+  TMainForm& form = Open({});
+  HICON generic = LoadIconW(nullptr, IDI_APPLICATION);
+  struct Case {
+    WPARAM Kind;
+    int Metric;
+  };
+  for (const Case& c : {Case{ICON_BIG, SM_CXICON}, Case{ICON_SMALL, SM_CXSMICON}}) {
+    SCOPED_TRACE(c.Kind);
+    const int size = GetSystemMetrics(c.Metric);
+    auto shown = reinterpret_cast<HICON>(SendMessageW(form.Handle(), WM_GETICON, c.Kind, 0));
+    ASSERT_NE(shown, nullptr);
+    HICON own = static_cast<HICON>(LoadImageW(module, group.Resource(), IMAGE_ICON, size, size, 0));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(IconPixels(shown, size), IconPixels(own, size));
+    EXPECT_NE(IconPixels(shown, size), IconPixels(generic, size));
+    DestroyIcon(own);
+  }
+}
