@@ -28,12 +28,17 @@
 
 const char16_t kWebSiteAddress[] = u"https://kolapeek2.example.org/";
 
+HICON LoadProgramIcon(int size) {
+  // Resource 1 is the executable's first icon group (resources/app.rc).
+  return static_cast<HICON>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, LR_SHARED));
+}
+
 // The program's icon, 48 x 48, centred in the control.
 class TAboutIcon : public TGraphicControl {
  public:
   explicit TAboutIcon(TComponent* AOwner) : TGraphicControl(AOwner) {
-    HINSTANCE module = GetModuleHandleW(nullptr);
-    FIcon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON, 48, 48, LR_SHARED));
+    FIcon = LoadProgramIcon(48);
     if (!FIcon) FIcon = LoadIconW(nullptr, IDI_APPLICATION);
   }
 

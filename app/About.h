@@ -16,6 +16,10 @@ class TMemo;
 class TQdSpacer;
 class TAboutIcon;
 
+// The program's own icon (the executable's first icon group) at size x size; shared, so
+// never destroyed. Null when the executable has none.
+HICON LoadProgramIcon(int size);
+
 // The web site the link opens.
 extern const char16_t kWebSiteAddress[];
 

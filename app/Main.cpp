@@ -19,6 +19,7 @@
 #include "QdUnits/views/QdCachedFileStream.h"
 #include "QdUnits/views/QdTextView.h"
 #include "app/About.h"
+#include "app/CommandLine.h"
 #include "app/ConfigShortcut.h"
 #include "app/Option.h"
 #include "app/Ini.h"
@@ -291,13 +292,9 @@ TNumberSeparators LocaleSeparators() {
 }  // namespace
 
 std::vector<String> ProcessCommandLineArguments() {
-  std::vector<String> result;
-  int count = 0;
-  LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (!args) return result;
-  for (int i = 1; i < count; ++i) result.emplace_back(reinterpret_cast<const char16_t*>(args[i]));
-  LocalFree(args);
-  return result;
+  // Not CommandLineToArgvW: there a backslash before a quote escapes it, and a quoted
+  // folder such as "C:\My Folder\" would swallow the paths after it.
+  return CommandLineArguments(ToString(GetCommandLineW()));
 }
 
 String TMainForm::ShortCutKeyFileName() const {
@@ -580,6 +577,11 @@ void TMainForm::CreateWnd() {
   TForm::CreateWnd();
   // A new window (full screen changes the border) must accept drops again.
   DragAcceptFiles(Handle(), TRUE);
+  // The caption and the taskbar show the program's own icon.
+  if (HICON bigIcon = LoadProgramIcon(GetSystemMetrics(SM_CXICON)))
+    SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
+  if (HICON smallIcon = LoadProgramIcon(GetSystemMetrics(SM_CXSMICON)))
+    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
 }
 
 void TMainForm::FormCreate() {
@@ -793,6 +795,7 @@ void TMainForm::WndProc(TMessage& Message) {
     return;
   }
   if (PeerWndProc(Message)) return;
+  if (Message.Msg == WM_WINDOWPOSCHANGING) KeepFullScreenBounds(*reinterpret_cast<WINDOWPOS*>(Message.LParam));
   TForm::WndProc(Message);
 }
 
@@ -996,24 +999,51 @@ void TMainForm::ActViewToggleShowInFullScreenExecute() {
     FFullScreen = true;
     FNormalBounds = {Left(), Top(), Width(), Height()};
     FNormalWindowState = WindowState();
+    FNormalPlacement.length = sizeof FNormalPlacement;
+    FHasNormalPlacement = HandleAllocated() && GetWindowPlacement(Handle(), &FNormalPlacement);
+    // The bar goes first: a maximised size must not make room for it.
+    SetMenu(nullptr);
     SetBorderStyle(bsNone);
     SetWindowState(wsNormal);
     SetWindowState(wsMaximized);
-    SetMenu(nullptr);
     FListPanelWasVisible = ListPanel->Visible();
     FInfoPanelWasVisible = InfoPanel->Visible();
     for (TControl* c : std::initializer_list<TControl*>{Splitter001, ListPanel, Spacer001, InfoPanel}) c->Hide();
   } else {
     FFullScreen = false;
-    SetBounds(FNormalBounds.Left, FNormalBounds.Top, FNormalBounds.Width, FNormalBounds.Height);
-    SetWindowState(FNormalWindowState);
     SetBorderStyle(bsSizeable);
     SetMenu(MainMenu1.get());
+    if (FHasNormalPlacement) {
+      // The placement brings back a maximised window's own restore rectangle too.
+      WINDOWPLACEMENT placement = FNormalPlacement;
+      placement.flags = 0;
+      placement.showCmd = FNormalWindowState == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+      SetWindowPlacement(Handle(), &placement);
+    } else {
+      SetBounds(FNormalBounds.Left, FNormalBounds.Top, FNormalBounds.Width, FNormalBounds.Height);
+    }
+    SetWindowState(FNormalWindowState);
     Splitter001->SetVisible(FListPanelWasVisible);
     ListPanel->SetVisible(FListPanelWasVisible);
     Spacer001->SetVisible(FInfoPanelWasVisible);
     InfoPanel->SetVisible(FInfoPanelWasVisible);
   }
+}
+
+// Whatever size the system gives a maximised frameless window (Wine keeps room for a
+// caption), full screen covers exactly the monitor the window is on.
+void TMainForm::KeepFullScreenBounds(WINDOWPOS& pos) {
+  if (!FFullScreen || !IsZoomed(Handle())) return;
+  if ((pos.flags & SWP_NOMOVE) && (pos.flags & SWP_NOSIZE)) return;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  const RECT& r = monitor.rcMonitor;
+  pos.x = r.left;
+  pos.y = r.top;
+  pos.cx = r.right - r.left;
+  pos.cy = r.bottom - r.top;
+  pos.flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
 }
 
 // ---------------------------------------------------------------------------
@@ -1146,7 +1176,8 @@ void TMainForm::ActFileOpenFileExecute() {
 }
 
 void TMainForm::ShowSteps(TQdFileList& list, bool listChanged) {
-  OpenCurrentItem(list);
+  // A file that could not be opened left the list, and the worker was stopped for it.
+  if (!OpenCurrentItem(list)) listChanged = true;
   if (!HasCurrentFile(&list)) return;
   SetJumpRange(list);
   UpdateInfo(list);
@@ -1159,9 +1190,10 @@ void TMainForm::ShowSteps(TQdFileList& list, bool listChanged) {
   }
 }
 
-void TMainForm::OpenCurrentItem(TQdFileList& list) {
+bool TMainForm::OpenCurrentItem(TQdFileList& list) {
   // A file that cannot be opened leaves the list and the next current one is tried here,
   // not from inside the report: a folder of vanished files costs no stack.
+  bool listKept = true;
   while (HasCurrentFile(&list)) {
     ClearViews();
     THourGlass hourGlass;
@@ -1172,31 +1204,34 @@ void TMainForm::OpenCurrentItem(TQdFileList& list) {
       if (item.FFileType == -1) item.FFileType = DetectFileType(stream);
       stream.Seek(0, TSeekOrigin::soBeginning);
       const int kind = item.FFileType;
-      bool kept = true;
+      bool shown = true;
       if (kind == 0) {
-        kept = LoadOrReport(*this, list, [&] {
+        shown = LoadOrReport(*this, list, [&] {
           BinaryView201->SetCharacterSet(qcsASCII);
           LoadBinary(list, qcsASCII);
           ShowView(BinaryView201);
         });
       } else if (IsTextKind(kind)) {
-        kept = LoadOrReport(*this, list, [&] {
+        shown = LoadOrReport(*this, list, [&] {
           LoadText(stream, list, kind - 10);
           ShowView(TextView201);
         });
       } else if (IsImageKind(kind)) {
-        kept = LoadOrReport(*this, list, [&] {
+        shown = LoadOrReport(*this, list, [&] {
           LoadImage(stream, list);
           ShowView(ImageView201);
         });
       }
-      if (kept) return;
+      if (shown) return listKept;
+      listKept = false;
       continue;
     } catch (...) {
       failure = CurrentErrorText();
     }
     ReportMissingFile(list, failure);
+    listKept = false;
   }
+  return listKept;
 }
 
 void TMainForm::SaveViewInfo(TQdFileList* list) {

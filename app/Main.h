@@ -133,7 +133,9 @@ class TMainForm : public TForm {
   // The opening road.
   void OpenFiles(const std::vector<String>& names);
   void OpenCommandLineFiles();
-  void OpenCurrentItem(TQdFileList& list);
+  // False when files that could not be opened left the list on the way (the list worker
+  // was stopped for them).
+  bool OpenCurrentItem(TQdFileList& list);
   void SaveViewInfo(TQdFileList* list);
   void LoadBinary(TQdFileList& list, int charSet);
   void LoadText(TStream& stream, TQdFileList& list, int charSet);
@@ -483,6 +485,9 @@ class TMainForm : public TForm {
     int Height = 0;
   } FNormalBounds;
   TWindowState FNormalWindowState = wsNormal;
+  WINDOWPLACEMENT FNormalPlacement{};
+  bool FHasNormalPlacement = false;
+  void KeepFullScreenBounds(WINDOWPOS& pos);
 
   TNumberSeparators FNumberSeparators;
 

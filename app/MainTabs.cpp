@@ -336,10 +336,7 @@ void TMainForm::ActPopOpenFileInCurrentTabExecute() {
   if (row < 0 || row >= list->Count()) return;
   SaveViewInfo(list);
   list->FItemIndex = static_cast<int>(row);
-  OpenCurrentItem(*list);
-  if (!HasCurrentFile(list)) return;
-  SetJumpRange(*list);
-  UpdateInfo(*list);
+  ShowSteps(*list, false);
 }
 
 void TMainForm::ActPopOpenFileInNewTabExecute() {

@@ -18,6 +18,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/StdCtrls.h"
 #include "QdUnits/controls/QdSpacer.h"
+#include "tests/app/IconProbe.h"
 #include "tests/app/ModalScript.h"
 #include "tests/platform/ui/GuiTest.h"
 #include "tests/platform/ui/WindowCapture.h"
@@ -255,6 +256,36 @@ TEST_F(AboutTest, TheCreditsBoxSelectsAllOnCtrlAAndOpensNoContextMenu) {
     EXPECT_FALSE(gMenuOpened);
     EXPECT_TRUE(memo.ReadOnly());
   });
+}
+
+TEST_F(AboutTest, TheIconIsTheProgramsOwn) {
+  using namespace icon_probe;
+  const TIconGroup group = FirstIconGroup();
+  ASSERT_TRUE(group.Found);
+  HICON own = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), group.Resource(), IMAGE_ICON, 48, 48, 0));
+  ASSERT_NE(own, nullptr);
+  Run([&](TAboutForm& dialog) {
+    auto* found = dynamic_cast<TControl*>(dialog.FindComponent(u"IconImage"));
+    ASSERT_NE(found, nullptr);
+    TControl& image = *found;
+    // The dialog as drawn on screen, frame included: the client area lies at its offset.
+    const std::unique_ptr<TBitmap> shot = CaptureWindow(dialog.Handle());
+    RECT frame;
+    GetWindowRect(dialog.Handle(), &frame);
+    POINT client{0, 0};
+    ClientToScreen(dialog.Handle(), &client);
+    const int left = client.x - frame.left + image.Left() + (image.Width() - 48) / 2;
+    const int top = client.y - frame.top + image.Top() + (image.Height() - 48) / 2;
+    HDC dc = shot->Canvas().Handle();
+    std::vector<COLORREF> shown;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x) shown.push_back(GetPixel(dc, left + x, top + y));
+    // Drawn over the dialog's own ground, as the dialog draws it.
+    const COLORREF ground = GetPixel(dc, left, top);
+    EXPECT_EQ(shown, IconPixels(own, 48, ground));
+    EXPECT_NE(shown, IconPixels(LoadIconW(nullptr, IDI_APPLICATION), 48, ground));
+  });
+  DestroyIcon(own);
 }
 
 TEST_F(AboutTest, BuiltInCaptionsFitTheirControlsAndNothingOverlaps) {

@@ -204,6 +204,7 @@ class MainFormTest : public ::testing::Test {
   }
 
   void CheckFullScreen();
+  void CheckFullScreenCoversTheMonitor(bool maximised);
 
   static String Path(const char* name) { return PathText(SDir / name); }
   TQdTab& CurrentTab() { return *FForm->TabSet201->Tabs().Items(FForm->TabSet201->TabIndex()); }

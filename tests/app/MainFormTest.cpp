@@ -6,6 +6,9 @@
 #include "QdUnits/controls/QdHistoryEdit.h"
 #include "QdUnits/controls/QdSpinEdit.h"
 #include "app/Option.h"
+#include "tests/app/IconProbe.h"
+
+#include <cstdio>
 
 TEST_F(MainFormTest, TextFileShowsTheTextViewWithItsCaptionsAndFields) {
   TMainForm& form = Open({Path("a.txt")});
@@ -176,6 +179,114 @@ TEST_F(MainFormTest, FullScreenReturnsToTheSamePlaceAndState) {
       ::testing::ExitedWithCode(0), "");
 }
 
+
+namespace {
+
+RECT MonitorOf(HWND window) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
+  return info.rcMonitor;
+}
+
+RECT ScreenRectOf(TWinControl& control) {
+  RECT r;
+  GetWindowRect(control.Handle(), &r);
+  return r;
+}
+
+std::string RectText(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+// Moves the real pointer, as the user's mouse does.
+void MovePointer(int x, int y) { SetCursorPos(x, y); }
+
+// Ends a child of a death test with its verdict, its failures on the error stream that
+// the parent shows.
+[[noreturn]] void ExitWithTheChildsResult() {
+  const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+  for (int i = 0; i < result.total_part_count(); ++i) {
+    const ::testing::TestPartResult& part = result.GetTestPartResult(i);
+    if (part.failed()) std::fprintf(stderr, "%s:%d: %s\n", part.file_name(), part.line_number(), part.summary());
+  }
+  std::exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+}  // namespace
+
+void MainFormTest::CheckFullScreenCoversTheMonitor(bool maximised) {
+  TMainForm& form = Open({Path("a.txt")});
+  if (maximised) {
+    form.SetWindowState(wsMaximized);
+    ASSERT_TRUE(PumpUntil([&] { return IsZoomed(form.Handle()) != FALSE; }, 60000));
+  }
+  WINDOWPLACEMENT before{sizeof before};
+  ASSERT_TRUE(GetWindowPlacement(form.Handle(), &before));
+  const RECT monitor = MonitorOf(form.Handle());
+  // The pointer waits in the middle of the screen, away from the strip.
+  MovePointer((monitor.left + monitor.right) / 2, (monitor.top + monitor.bottom) / 2);
+  Pump();
+
+  form.ActViewToggleShowInFullScreenExecute();
+  Pump();
+  ASSERT_TRUE(form.FullScreen());
+  ASSERT_EQ(form.Menu(), nullptr);
+  // The client area is the monitor, and the strip's top row is the screen's top row.
+  RECT client;
+  GetClientRect(form.Handle(), &client);
+  MapWindowPoints(form.Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+  EXPECT_EQ(RectText(client), RectText(monitor));
+  const RECT strip = ScreenRectOf(*form.TabSet201);
+  EXPECT_EQ(strip.top, monitor.top);
+  EXPECT_EQ(strip.left, monitor.left);
+  EXPECT_EQ(strip.right, monitor.right);
+
+  // The pointer at the top of the screen brings the menu bar back ...
+  const int x = (strip.left + strip.right) / 2;
+  MovePointer(x, monitor.top);
+  EXPECT_TRUE(PumpUntil([&] { return form.Menu() == form.MainMenu1.get(); }, 60000));
+  // ... and the strip's lower part, below the reveal zone, takes it away again.
+  const RECT lowered = ScreenRectOf(*form.TabSet201);
+  MovePointer(x, lowered.bottom - 2);
+  EXPECT_TRUE(PumpUntil([&] { return form.Menu() == nullptr; }, 60000));
+  MovePointer(x, monitor.top);
+  EXPECT_TRUE(PumpUntil([&] { return form.Menu() == form.MainMenu1.get(); }, 60000));
+  MovePointer((monitor.left + monitor.right) / 2, (monitor.top + monitor.bottom) / 2);
+
+  form.ActViewToggleShowInFullScreenExecute();
+  Pump();
+  EXPECT_FALSE(form.FullScreen());
+  EXPECT_EQ(form.Menu(), form.MainMenu1.get());
+  EXPECT_EQ(form.BorderStyle(), bsSizeable);
+  EXPECT_EQ(form.WindowState(), maximised ? wsMaximized : wsNormal);
+  WINDOWPLACEMENT after{sizeof after};
+  ASSERT_TRUE(GetWindowPlacement(form.Handle(), &after));
+  EXPECT_EQ(after.showCmd, before.showCmd);
+  EXPECT_EQ(RectText(after.rcNormalPosition), RectText(before.rcNormalPosition));
+  // A maximised window restores to where it was before it was maximised.
+  form.SetWindowState(wsNormal);
+  ASSERT_TRUE(PumpUntil([&] { return !IsZoomed(form.Handle()); }, 60000));
+  RECT normal;
+  GetWindowRect(form.Handle(), &normal);
+  EXPECT_EQ(RectText(normal), RectText(before.rcNormalPosition));
+}
+
+// In a process of its own for the reason above.
+TEST_F(MainFormTest, FullScreenCoversTheMonitorAndThePointerAtTheTopBringsTheMenu) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (bool maximised : {false, true}) {
+    EXPECT_EXIT(
+        {
+          CheckFullScreenCoversTheMonitor(maximised);
+          CloseWindow();
+          ExitWithTheChildsResult();
+        },
+        ::testing::ExitedWithCode(0), "")
+        << (maximised ? "maximised" : "normal");
+  }
+}
 
 // Letters, digits, Enter and the arrows belong to the find box and the jump box, even
 // when a window shortcut is one of those plain keys; F1 still fires there.
@@ -348,4 +459,33 @@ TEST_F(MainFormTest, OwnedWindowsGoBeforeTheObjectsTheySaveFrom) {
   };
   CloseWindow();
   EXPECT_TRUE(objectsAlive);
+}
+
+TEST_F(MainFormTest, TheWindowShowsTheProgramsOwnIconNotTheGenericOne) {
+  using namespace icon_probe;
+  const TIconGroup group = FirstIconGroup();
+  ASSERT_TRUE(group.Found);
+  HMODULE module = GetModuleHandleW(nullptr);
+  for (int size : {16, 24, 32, 48, 256}) {
+    HICON icon = static_cast<HICON>(LoadImageW(module, group.Resource(), IMAGE_ICON, size, size, 0));
+    ASSERT_NE(icon, nullptr) << size;
+    DestroyIcon(icon);
+  }
+  TMainForm& form = Open({});
+  HICON generic = LoadIconW(nullptr, IDI_APPLICATION);
+  struct Case {
+    WPARAM Kind;
+    int Metric;
+  };
+  for (const Case& c : {Case{ICON_BIG, SM_CXICON}, Case{ICON_SMALL, SM_CXSMICON}}) {
+    SCOPED_TRACE(c.Kind);
+    const int size = GetSystemMetrics(c.Metric);
+    auto shown = reinterpret_cast<HICON>(SendMessageW(form.Handle(), WM_GETICON, c.Kind, 0));
+    ASSERT_NE(shown, nullptr);
+    HICON own = static_cast<HICON>(LoadImageW(module, group.Resource(), IMAGE_ICON, size, size, 0));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(IconPixels(shown, size), IconPixels(own, size));
+    EXPECT_NE(IconPixels(shown, size), IconPixels(generic, size));
+    DestroyIcon(own);
+  }
 }

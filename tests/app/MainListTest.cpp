@@ -499,3 +499,50 @@ TEST_F(MainListTest, ThumbnailSettingsChangeOnlyWhileNoWorkerRunsAndTheThumbnail
   FForm->Thumbnailer().FrameWidth = 2;
   FForm->SetThumbThumbnailSize(96);
 }
+
+TEST_F(MainListTest, AFileGoneFromDiskLeavesTheListAndTheWorkerPicturesTheRest) {
+  // Each command lands on the file that has gone: it leaves the list, and the worker it
+  // stopped for that is started again on the shorter list.
+  struct Case {
+    const char16_t* Action;
+    int Gone;     // the row whose file is deleted from disk
+    int GridRow;  // the list popup's row
+  };
+  const Case cases[] = {
+      {u"ActFileOpenNextFile", 1, 0},
+      {u"ActFileOpenPriorFile", 2, 0},
+      {u"ActFileReopenFile", 0, 0},
+      {u"ActPopOpenFileInCurrentTab", 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Action));
+    const fs::path dir = MakeFolder("gone", {{"p1.png", SolidPng(20, 20, 0xFF, 0, 0)},
+                                             {"p2.png", SolidPng(20, 20, 0, 0xFF, 0)},
+                                             {"p3.png", SolidPng(20, 20, 0, 0, 0xFF)}});
+    FBoxes.clear();
+    Open({});
+    ShowPanel();
+    Run(u"ActViewSubShowListByThumbnail");
+    ASSERT_FALSE(FForm->IsListWorkerRunning());
+    // Listed, first file current, nothing pictured yet.
+    TQdFileList& list = *FForm->CurrentFileList();
+    for (const char* name : {"p1.png", "p2.png", "p3.png"}) list.AddItemFromFileName(PathText(dir / name));
+    list.FItemIndex = 0;
+    Grid().SetRowCount(list.Count());
+    Grid().SetRow(c.GridRow);
+    fs::remove(dir / ("p" + std::to_string(c.Gone + 1) + ".png"));
+
+    Run(c.Action);
+    EXPECT_EQ(FBoxes.size(), 1u);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.FItemIndex, 0);
+    EXPECT_EQ(Grid().RowCount(), 2);
+    EXPECT_EQ(FForm->ListWorkerList(), &list);
+    ASSERT_TRUE(WaitForWorker());
+    for (int i = 0; i < list.Count(); ++i) {
+      const TQdFileItem& item = *list.Items(i);
+      EXPECT_EQ(item.FThumbnailBmp->Width(), FForm->ThumbThumbnailSize()) << i;
+    }
+    CloseWindow();
+  }
+}
