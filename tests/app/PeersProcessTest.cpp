@@ -36,8 +36,9 @@ constexpr LPARAM kPeerSendTabs = 4649;
 constexpr LPARAM kPeerQuit = 8181;
 
 // Guards against a hang only, far above what a loaded machine needs: a merge of 20,000
-// files with thumbnails moves over half a gigabyte between two processes.
-constexpr DWORD kMergeTimeout = 900000;
+// files with thumbnails moves over half a gigabyte between two processes, which took
+// over ten minutes on two busy cores.
+constexpr DWORD kMergeTimeout = 3600000;
 constexpr DWORD kGuardMs = 300000;
 
 String WindowText(HWND wnd) {
