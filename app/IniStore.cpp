@@ -12,6 +12,10 @@ namespace {
 // that much memory on every read.
 constexpr uint64_t kMaxIniFileSize = 256ull << 20;
 
+// A backup tool or an editor holding the file without sharing it lets go within moments.
+constexpr int kReadAttempts = 100;
+constexpr DWORD kReadRetryMs = 20;
+
 size_t ExtensionStart(const String& path) {
   size_t dot = path.find_last_of(u'.');
   size_t sep = path.find_last_of(u"\\/:");
@@ -109,24 +113,68 @@ bool IniFileExists(const String& path) {
   return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-TIniFile ReadIniFile(const String& path) {
+namespace {
+
+enum class TReadResult { Read, Missing, Busy, Unusable };
+
+TReadResult TryReadIniFile(const String& path, TIniFile& ini) {
   THandle h(CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.Valid()) return TIniFile();
+  if (!h.Valid()) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return TReadResult::Missing;
+    const DWORD attr = GetFileAttributesW(W(path));
+    if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY)) return TReadResult::Unusable;
+    return TReadResult::Busy;
+  }
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(h.H, &size) || size.QuadPart < 0 ||
-      static_cast<uint64_t>(size.QuadPart) > kMaxIniFileSize)
-    return TIniFile();
+  if (!GetFileSizeEx(h.H, &size)) return TReadResult::Busy;
+  if (size.QuadPart < 0 || static_cast<uint64_t>(size.QuadPart) > kMaxIniFileSize) return TReadResult::Unusable;
   std::vector<uint8_t> bytes(static_cast<size_t>(size.QuadPart));
   size_t done = 0;
   while (done < bytes.size()) {
     DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
     DWORD got = 0;
-    if (!ReadFile(h.H, bytes.data() + done, chunk, &got, nullptr)) return TIniFile();
+    if (!ReadFile(h.H, bytes.data() + done, chunk, &got, nullptr)) return TReadResult::Busy;  // a locked range
     if (got == 0) break;  // shorter than it said: take what is there
     done += got;
   }
-  return TIniFile::FromBytes(bytes.data(), done);
+  ini = TIniFile::FromBytes(bytes.data(), done);
+  return TReadResult::Read;
+}
+
+// The content a save starts from. A file that is there but cannot be read is not the
+// same as no file: saving over it would erase every key of others, so the save fails.
+bool ReadIniFileForSave(const String& path, TIniFile& ini) {
+  for (int attempt = 1;; ++attempt) {
+    switch (TryReadIniFile(path, ini)) {
+      case TReadResult::Read:
+        return true;
+      case TReadResult::Missing:
+        ini = TIniFile();
+        return true;
+      case TReadResult::Unusable:
+        return false;
+      case TReadResult::Busy:
+        break;
+    }
+    if (attempt >= kReadAttempts) return false;
+    if (const auto& hook = IniReadRetryHook()) hook(attempt);
+    Sleep(kReadRetryMs);
+  }
+}
+
+}  // namespace
+
+std::function<void(int attempt)>& IniReadRetryHook() {
+  static std::function<void(int)> hook;
+  return hook;
+}
+
+TIniFile ReadIniFile(const String& path) {
+  TIniFile ini;
+  if (TryReadIniFile(path, ini) != TReadResult::Read) return TIniFile();
+  return ini;
 }
 
 TIniFileLock::TIniFileLock(uint32_t timeoutMs) {
@@ -158,7 +206,8 @@ bool ReplaceFileContents(const String& path, const std::vector<uint8_t>& bytes) 
 
 bool UpdateIniFile(const String& path, const std::function<void(TIniFile&)>& change) {
   TIniFileLock lock;
-  TIniFile ini = ReadIniFile(path);
+  TIniFile ini;
+  if (!ReadIniFileForSave(path, ini)) return false;
   change(ini);
   return ReplaceFileContents(path, ini.ToBytes());
 }

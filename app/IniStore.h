@@ -21,6 +21,10 @@ const String& KeyFileName();
 TIniFile ReadIniFile(const String& path);
 bool IniFileExists(const String& path);
 
+// A save reads the file again a few times while another program holds it open without
+// sharing it; this runs after each read that failed so (1 first). For tests.
+std::function<void(int attempt)>& IniReadRetryHook();
+
 // Holds the settings lock of this executable (a named mutex) for its lifetime. The wait
 // is bounded: after the time out the save goes ahead unlocked rather than being lost.
 class TIniFileLock {
@@ -37,7 +41,9 @@ private:
 };
 
 // Reads the file, lets change alter it and writes it back, all under the lock. False
-// when the new content could not be written; the old file is then untouched.
+// when the file is there but could not be read (held by another program past the
+// retries, too large, a folder) or the new content could not be written; the old file
+// is then untouched.
 bool UpdateIniFile(const String& path, const std::function<void(TIniFile&)>& change);
 
 // Writes the file through a temporary file beside it that then replaces it.

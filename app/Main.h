@@ -331,7 +331,13 @@ class TMainForm : public TForm {
   // How long merging and quitting all wait for each other window; tests shorten it. A
   // merge waits that long for a window that has gone silent, however long its answer.
   DWORD PeerWaitMs = 10000;
-  // Runs before each piece of this window's answer goes out (0 first); tests stall it.
+  // The clock of those waits, in milliseconds (GetTickCount64 when unset); tests drive it.
+  std::function<ULONGLONG()> PeerClock;
+  // The largest answer this window sends; a larger one is refused and the merging window
+  // warns. Tests lower it.
+  size_t PeerPayloadCap = size_t{1} << 30;
+  // Runs as this window begins an answer (-1) and before each piece of it goes out (0
+  // first); tests stall it.
   std::function<void(int piece)> OnPeerPieceSending;
   // Runs when another window's answer is complete, before its lists are read; tests stall it.
   std::function<void()> OnPeerListsTaking;

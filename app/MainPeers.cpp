@@ -33,13 +33,27 @@ namespace {
 // Looks again this often for another process's window to go: its going sends nothing here.
 constexpr DWORD kPollMs = 50;
 
-// Handles messages until done() holds or ms have passed since since() (read afresh each
-// round, so that news can push the end back).
-void WaitWithMessagesUntil(const std::function<bool()>& done, const std::function<ULONGLONG()>& since, DWORD ms) {
+// The window asked waits this many of the merge's bounds for the asker to take a piece:
+// the asker alone judges silence, and a loaded machine may keep it from its queue for a
+// while; only an asker that stays hung is left.
+constexpr DWORD kAnswerPatience = 6;
+
+// The answer to a request for the lists when they are too large to send.
+constexpr LRESULT kPeerTooLarge = 3;
+
+// Handles messages until done() holds or ms have passed on clock since since() (read
+// afresh each round, so that news can push the end back). Before giving up it handles
+// what is queued once more: news that came while this thread did not run still counts.
+void WaitWithMessagesUntil(const std::function<bool()>& done, const std::function<ULONGLONG()>& since, DWORD ms,
+                           const std::function<ULONGLONG()>& clock) {
   while (!done()) {
-    const ULONGLONG passed = GetTickCount64() - since();
-    if (passed >= ms) return;
-    WaitWithMessages(static_cast<DWORD>(std::min<ULONGLONG>(ms - passed, kPollMs)));
+    const ULONGLONG passed = clock() - since();
+    if (passed < ms) {
+      WaitWithMessages(static_cast<DWORD>(std::min<ULONGLONG>(ms - passed, kPollMs)));
+      continue;
+    }
+    ProcessMessagesUntil({});
+    if (!done() && clock() - since() >= ms) return;
   }
 }
 
@@ -75,10 +89,18 @@ struct TMainForm::TPeerState {
   static inline ULONG_PTR LastSerial = 0;
   static inline std::map<ULONG_PTR, TPeerState*> Awaited;
 
-  static void CALLBACK RequestReturned(HWND, UINT, ULONG_PTR serial, LRESULT) {
-    if (const auto it = Awaited.find(serial); it != Awaited.end()) it->second->Returned = true;
+  static void CALLBACK RequestReturned(HWND, UINT, ULONG_PTR serial, LRESULT result) {
+    const auto it = Awaited.find(serial);
+    if (it == Awaited.end()) return;
+    TPeerState& peers = *it->second;
+    peers.Returned = true;
+    // Lists too large to send stay in that window; the merge warns of it.
+    if (result == kPeerTooLarge && peers.Answer == TAnswer::None) peers.Answer = TAnswer::Failed;
   }
 
+  // An answer is being made or sent: its sends handle messages sent here, and a further
+  // request among them is refused, so that no two windows take the same lists.
+  bool Answering = false;
   // The window this one is sending its lists to: a quit is taken from it alone, and
   // only while the lists are on their way.
   HWND QuitPeer = nullptr;
@@ -97,6 +119,8 @@ struct TMainForm::TPeerState {
     return peers.Closing;
   }
 
+  static ULONGLONG Now(const TMainForm& form) { return form.PeerClock ? form.PeerClock() : GetTickCount64(); }
+
   static void Refresh(TMainForm& form) {
     TPeerState& peers = *form.FPeers;
     RefreshProcessList(peers.AllWindows);
@@ -112,53 +136,69 @@ struct TMainForm::TPeerState {
                           nullptr);
   }
 
-  // Every list with files, as one payload, to the asker; true when it took every message.
-  static bool SendLists(TMainForm& form, HWND asker) {
+  enum class TSent { Sent, NotSent, TooLarge };
+
+  // Every list with files, as one payload, to the asker: Sent when it took every message,
+  // TooLarge when the payload exceeds the cap (nothing goes then, the lists stay here).
+  static TSent SendLists(TMainForm& form, HWND asker) {
     TPeerState& peers = *form.FPeers;
+    peers.Answering = true;
+    struct TAnswered {
+      bool& Flag;
+      ~TAnswered() { Flag = false; }
+    } answered{peers.Answering};
+    if (form.OnPeerPieceSending) form.OnPeerPieceSending(-1);
     // The file on screen travels with its view state as it is now.
     form.SaveViewInfo(form.CurrentFileList());
     const HWND self = form.Handle();
     // Lists of many thumbnails take seconds to write: meanwhile the asker hears from this
-    // window now and then, so it does not take it for a silent one.
-    // An asker that takes no sign within the bound is not listening: no further sign
-    // waits for it (each would block for the bound), and its pieces will not be taken.
-    ULONGLONG lastSign = GetTickCount64();
-    bool listening = true;
+    // window now and then, so it does not take it for a silent one. The sign is posted:
+    // it never waits for the asker, however busy that is.
+    ULONGLONG lastSign = Now(form);
     const auto signOfLife = [&] {
-      const ULONGLONG now = GetTickCount64();
-      if (!listening || now - lastSign < std::max<DWORD>(form.PeerWaitMs / 4, 1)) return;
+      const ULONGLONG now = Now(form);
+      if (now - lastSign < std::max<DWORD>(form.PeerWaitMs / 4, 1)) return;
       lastSign = now;
-      listening = SendMessageTimeoutW(asker, WM_PEER_REQUEST, reinterpret_cast<WPARAM>(self), PEER_ANSWERING,
-                                      SMTO_NORMAL, form.PeerWaitMs, nullptr) != 0;
+      PostMessageW(asker, WM_PEER_REQUEST, reinterpret_cast<WPARAM>(self), PEER_ANSWERING);
     };
     TFileListBytes payload;
     {
       std::vector<TFileListBytes> lists;
+      size_t listBytes = 0;
       for (int i = 0; i < form.FFileListManager->Count(); ++i)
         if (const TQdFileList* list = form.FFileListManager->Items(i); list->Count() > 0) {
           lists.push_back(list->SaveToBytes(signOfLife));
+          // Already too large: the rest is not written.
+          listBytes += lists.back().size();
+          if (!PeerPayloadFits(listBytes, form.PeerPayloadCap)) return TSent::TooLarge;
           signOfLife();
         }
       payload = BuildFileListManagerStream(lists);
     }
+    if (!PeerPayloadFits(payload.size(), form.PeerPayloadCap)) return TSent::TooLarge;
     peers.QuitPeer = asker;
     peers.LateQuitPeer = nullptr;
     int piece = 0;
     bool late = false;
-    const bool sent = SendPeerPayload(payload, [&](uintptr_t data, std::span<const uint8_t> bytes) {
-      if (form.OnPeerPieceSending) form.OnPeerPieceSending(piece++);
-      // An asker that takes no piece within the bound is left; it gave up on this window.
-      COPYDATASTRUCT message{data, static_cast<DWORD>(bytes.size()), const_cast<uint8_t*>(bytes.data())};
-      DWORD_PTR taken = 0;
-      if (SendMessageTimeoutW(asker, WM_COPYDATA, reinterpret_cast<WPARAM>(self), reinterpret_cast<LPARAM>(&message),
-                              SMTO_NORMAL, form.PeerWaitMs, &taken))
-        return taken != 0;
-      late = true;
-      return false;
-    });
+    const DWORD patience = form.PeerWaitMs * kAnswerPatience;
+    const bool sent = SendPeerPayload(
+        payload,
+        [&](uintptr_t data, std::span<const uint8_t> bytes) {
+          if (form.OnPeerPieceSending) form.OnPeerPieceSending(piece++);
+          // An asker that takes no piece within the bound is left; it gave up on this window
+          // (it takes a piece at once then, and answers that it did not take it) or hangs.
+          COPYDATASTRUCT message{data, static_cast<DWORD>(bytes.size()), const_cast<uint8_t*>(bytes.data())};
+          DWORD_PTR taken = 0;
+          if (SendMessageTimeoutW(asker, WM_COPYDATA, reinterpret_cast<WPARAM>(self),
+                                  reinterpret_cast<LPARAM>(&message), SMTO_NORMAL, patience, &taken))
+            return taken != 0;
+          late = true;
+          return false;
+        },
+        kPeerChunkBytes, form.PeerPayloadCap);
     peers.QuitPeer = nullptr;
     if (late) peers.LateQuitPeer = asker;
-    return sent;
+    return sent ? TSent::Sent : TSent::NotSent;
   }
 
   // The payload's lists become tabs, the last one current and shown. Every list is read
@@ -280,7 +320,7 @@ void TMainForm::ActWindowMergeWindowsExecute() {
     peers.Answer = TPeerState::TAnswer::None;
     peers.Assembler.Reset();
     peers.Returned = false;
-    peers.LastHeard = GetTickCount64();
+    peers.LastHeard = TPeerState::Now(*this);
     // The window answers inside its handling of the request, in pieces; the request
     // returns here as a callback while this window handles messages. A window silent
     // for the bound (no return, no piece) is left alone, and what it sends later is not
@@ -294,7 +334,7 @@ void TMainForm::ActWindowMergeWindowsExecute() {
             return peers.Returned || peers.Answer != TPeerState::TAnswer::None || !IsWindow(window) ||
                    TPeerState::Stopping(*this);
           },
-          [&] { return peers.LastHeard; }, PeerWaitMs);
+          [&] { return peers.LastHeard; }, PeerWaitMs, [this] { return TPeerState::Now(*this); });
     TPeerState::Awaited.erase(serial);
     peers.MergePeer = nullptr;
     peers.Assembler.Reset();
@@ -313,13 +353,22 @@ void TMainForm::WMPeerRequest(TMessage& Message) {
   const HWND sender = reinterpret_cast<HWND>(Message.WParam);
   if (Message.LParam == PEER_SEND_TABS) {
     // One answer at a time, never to itself, only to a window of this program.
-    if (peers.QuitPeer || sender == Handle() || !IsProgramWindow(sender)) return;
+    if (peers.Answering || sender == Handle() || !IsProgramWindow(sender)) return;
     if (peers.Merging && !AskerComesFirst(sender, Handle())) {
       Message.Result = PEER_REFUSED;
       return;
     }
     try {
-      if (TPeerState::SendLists(*this, sender)) Message.Result = PEER_TABS_SENT;
+      switch (TPeerState::SendLists(*this, sender)) {
+        case TPeerState::TSent::Sent:
+          Message.Result = PEER_TABS_SENT;
+          break;
+        case TPeerState::TSent::TooLarge:
+          Message.Result = kPeerTooLarge;
+          break;
+        case TPeerState::TSent::NotSent:
+          break;
+      }
     } catch (...) {
       // Lists that cannot be written stay here; the asker goes on without them.
       peers.QuitPeer = nullptr;
@@ -327,7 +376,7 @@ void TMainForm::WMPeerRequest(TMessage& Message) {
   } else if (Message.LParam == PEER_ANSWERING) {
     // The window asked is still making its answer: the wait for it starts again.
     if (sender && sender == peers.MergePeer && peers.Answer == TPeerState::TAnswer::None && IsProgramWindow(sender))
-      peers.LastHeard = GetTickCount64();
+      peers.LastHeard = TPeerState::Now(*this);
   } else if (Message.LParam == PEER_QUIT) {
     if (!sender || (sender != peers.QuitPeer && sender != peers.LateQuitPeer) || !IsProgramWindow(sender)) return;
     peers.Closing = true;
@@ -350,7 +399,7 @@ void TMainForm::WMCopyData(TMessage& Message) {
 
   try {
     const std::span<const uint8_t> bytes(static_cast<const uint8_t*>(data->lpData), data->cbData);
-    peers.LastHeard = GetTickCount64();
+    peers.LastHeard = TPeerState::Now(*this);
     if (!peers.Assembler.Receive(data->dwData, bytes)) {
       Message.Result = TRUE;  // more to come
       return;
@@ -381,9 +430,9 @@ void TMainForm::ActFileQuitAllExecute() {
     if (window == Handle()) continue;
     if (TPeerState::Stopping(*this)) return;
     if (!PostMessageW(window, WM_CLOSE, 0, 0)) continue;
-    const ULONGLONG posted = GetTickCount64();
+    const ULONGLONG posted = TPeerState::Now(*this);
     WaitWithMessagesUntil([this, window] { return !IsWindow(window) || TPeerState::Stopping(*this); },
-                          [posted] { return posted; }, PeerWaitMs);
+                          [posted] { return posted; }, PeerWaitMs, [this] { return TPeerState::Now(*this); });
   }
   PostMessageW(Handle(), WM_CLOSE, 0, 0);
 }

@@ -12,8 +12,8 @@ void PutUInt32(uint8_t* AOut, uint32_t AValue) {
 
 }  // namespace
 
-bool SendPeerPayload(std::span<const uint8_t> APayload, const TPeerSend& ASend, size_t AChunkBytes) {
-  if (APayload.size() > kPeerPayloadCap) return false;
+bool SendPeerPayload(std::span<const uint8_t> APayload, const TPeerSend& ASend, size_t AChunkBytes, size_t ACap) {
+  if (!PeerPayloadFits(APayload.size(), ACap)) return false;
   if (APayload.size() < kPeerMessageLimit) return ASend(kPeerWholeData, APayload);
 
   AChunkBytes = std::clamp<size_t>(AChunkBytes, 1, kPeerMessageLimit - 1 - kPeerChunkHeaderSize);

@@ -24,13 +24,19 @@ inline constexpr size_t kPeerChunkHeaderSize = 8;
 inline constexpr size_t kPeerChunkBytes = kPeerMessageLimit - 64 * 1024;  // of the payload
 inline constexpr size_t kPeerPayloadCap = size_t{1} << 30;         // largest total accepted
 
+// Whether a payload of ASize bytes may go to another window: at most ACap, which a
+// receiver takes at most kPeerPayloadCap.
+inline bool PeerPayloadFits(size_t ASize, size_t ACap = kPeerPayloadCap) {
+  return ASize <= ACap && ASize <= kPeerPayloadCap;
+}
+
 // Hands the messages of the payload to ASend in order (dwData, bytes): the payload itself
 // when it is below kPeerMessageLimit, else its chunks of at most AChunkBytes. The bytes
 // handed on live until ASend returns. Stops when ASend returns false. False when ASend
-// stopped or the payload is larger than kPeerPayloadCap (nothing is sent then).
+// stopped or the payload does not fit ACap (nothing is sent then).
 using TPeerSend = std::function<bool(uintptr_t AData, std::span<const uint8_t> ABytes)>;
 bool SendPeerPayload(std::span<const uint8_t> APayload, const TPeerSend& ASend,
-                     size_t AChunkBytes = kPeerChunkBytes);
+                     size_t AChunkBytes = kPeerChunkBytes, size_t ACap = kPeerPayloadCap);
 
 // Puts chunks back together. Every chunk is checked against what came before: the same
 // total, the offset where the last chunk ended, at least one byte and no byte beyond

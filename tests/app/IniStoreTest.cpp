@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "app/IniStore.h"
 #include "app/IniValues.h"
@@ -34,6 +35,72 @@ const int kChildExit = [] {
     ok &= UpdateIniFile(file, [&](TIniFile& ini) { IniWriteInteger(ini, u"P" + id, u"K" + IntToStr(i), i); });
   ExitProcess(ok ? 0 : 3);
 }();
+
+// Holds a file open without sharing it, as a backup tool or an editor may, from a thread
+// of its own until told to let go.
+class TExclusiveHolder {
+public:
+  explicit TExclusiveHolder(const String& path)
+      : FOpened(CreateEventW(nullptr, TRUE, FALSE, nullptr)), FRelease(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    FThread = std::thread([this, path] {
+      HANDLE file = CreateFileW(W(path), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      FHeld = file != INVALID_HANDLE_VALUE;
+      SetEvent(FOpened);
+      WaitForSingleObject(FRelease, INFINITE);
+      if (FHeld) CloseHandle(file);
+    });
+    WaitForSingleObject(FOpened, INFINITE);
+  }
+  ~TExclusiveHolder() {
+    Release();
+    CloseHandle(FOpened);
+    CloseHandle(FRelease);
+  }
+  TExclusiveHolder(const TExclusiveHolder&) = delete;
+  TExclusiveHolder& operator=(const TExclusiveHolder&) = delete;
+
+  bool Held() const { return FHeld; }
+  // Returns once the file is closed.
+  void Release() {
+    SetEvent(FRelease);
+    if (FThread.joinable()) FThread.join();
+  }
+
+private:
+  HANDLE FOpened;
+  HANDLE FRelease;
+  bool FHeld = false;
+  std::thread FThread;
+};
+
+// Counts the reads a save retried, for the length of a test.
+class TRetryCounter {
+public:
+  explicit TRetryCounter(std::function<void(int)> onRetry = nullptr) {
+    IniReadRetryHook() = [this, onRetry](int attempt) {
+      ++FCount;
+      if (onRetry) onRetry(attempt);
+    };
+  }
+  ~TRetryCounter() { IniReadRetryHook() = nullptr; }
+  TRetryCounter(const TRetryCounter&) = delete;
+  TRetryCounter& operator=(const TRetryCounter&) = delete;
+  int Count() const { return FCount; }
+
+private:
+  int FCount = 0;
+};
+
+// A settings file as several windows and dialogs wrote it.
+TIniFile SettingsOfOthers() {
+  TIniFile ini;
+  ini.WriteString(u"ExternalProgram", u"BinaryEditorPath", u"C:\\Tools\\hex.exe");
+  ini.WriteString(u"ExternalProgram", u"TextEdtiorOption", u"$F");
+  ini.WriteString(u"OptionForm", u"Left", u"40");
+  ini.WriteString(u"OptionForm", u"ActivePageIndex", u"3");
+  ini.WriteString(u"MainForm", u"Width", u"800");
+  return ini;
+}
 
 }  // namespace
 
@@ -110,6 +177,72 @@ TEST(IniStore, FailedSaveLeavesTheOldFileWhole) {
   // The lock was given back: a later save goes through.
   EXPECT_TRUE(UpdateIniFile(path, [](TIniFile& ini) { ini.WriteString(u"S", u"Kept", u"5"); }));
   EXPECT_EQ(ReadIniFile(path).ReadString(u"S", u"Kept", u""), u"5");
+}
+
+// Held for a moment by another program, the file is read again once it is free, and
+// the save keeps every key others wrote. The holder lets go only after the save has
+// found the file held at least once.
+TEST(IniStore, ASaveWaitsForAFileHeldForAMomentAndKeepsEveryKey) {
+  TTestFolder dir;
+  const String path = dir.File(u"KolaPeek2.ini");
+  PutFile(path, SettingsOfOthers().ToBytes());
+  TExclusiveHolder holder(path);
+  ASSERT_TRUE(holder.Held());
+
+  bool saved = false;
+  int retries = 0;
+  {
+    TRetryCounter counter([&](int) { holder.Release(); });
+    saved = UpdateIniFile(path, [](TIniFile& ini) { IniWriteInteger(ini, u"ConfigShortcutForm", u"Left", 7); });
+    retries = counter.Count();
+  }
+  holder.Release();
+  EXPECT_TRUE(saved);
+  EXPECT_GE(retries, 1);
+  TIniFile expected = SettingsOfOthers();
+  IniWriteInteger(expected, u"ConfigShortcutForm", u"Left", 7);
+  EXPECT_EQ(FileBytes(path), expected.ToBytes());
+  EXPECT_EQ(dir.Names(), std::vector<String>{u"KolaPeek2.ini"});
+}
+
+// Held for longer than the save goes on trying, the file is left exactly as it was and
+// the save reports that it failed.
+TEST(IniStore, ASaveLeavesAFileHeldTooLongAsItWasAndFails) {
+  TTestFolder dir;
+  const String path = dir.File(u"KolaPeek2.ini");
+  const std::vector<uint8_t> before = SettingsOfOthers().ToBytes();
+  PutFile(path, before);
+  TExclusiveHolder holder(path);
+  ASSERT_TRUE(holder.Held());
+
+  bool saved = true;
+  int retries = 0;
+  {
+    TRetryCounter counter;
+    saved = UpdateIniFile(path, [](TIniFile& ini) { IniWriteInteger(ini, u"ConfigShortcutForm", u"Left", 7); });
+    retries = counter.Count();
+  }
+  holder.Release();
+  EXPECT_FALSE(saved);
+  EXPECT_GE(retries, 1);
+  EXPECT_EQ(FileBytes(path), before);
+  EXPECT_EQ(dir.Names(), std::vector<String>{u"KolaPeek2.ini"});
+
+  // Free again, the next save goes through with every key.
+  EXPECT_TRUE(UpdateIniFile(path, [](TIniFile& ini) { IniWriteInteger(ini, u"ConfigShortcutForm", u"Left", 7); }));
+  TIniFile expected = SettingsOfOthers();
+  IniWriteInteger(expected, u"ConfigShortcutForm", u"Left", 7);
+  EXPECT_EQ(FileBytes(path), expected.ToBytes());
+}
+
+// A folder in the file's place is no settings file: a save fails at once and leaves it.
+TEST(IniStore, ASaveLeavesAFolderOfTheFilesNameAlone) {
+  TTestFolder dir;
+  const String folder = dir.File(u"folder.ini");
+  ASSERT_TRUE(CreateDirectoryW(W(folder), nullptr));
+  EXPECT_FALSE(UpdateIniFile(folder, [](TIniFile& ini) { ini.WriteString(u"S", u"k", u"1"); }));
+  EXPECT_EQ(GetFileAttributesW(W(folder)) & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(dir.Names(), std::vector<String>{u"folder.ini"});
 }
 
 TEST(IniStore, WriteIfMissingNeverReplaces) {

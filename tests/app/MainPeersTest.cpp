@@ -438,6 +438,47 @@ TEST_F(MainPeersTest, ALargePayloadTravelsInPiecesAndArrivesWhole) {
   }
 }
 
+// Lists too large to send stay where they are: the merge warns, no tab comes, and the
+// other window keeps them and stays, whether the first list or only the whole payload is
+// over the cap. Within the cap the same lists come.
+TEST_F(MainPeersTest, AnAnswerTooLargeToSendGivesTheWarningAndTheOtherWindowStays) {
+  TMainForm& form = Open({Path("a.txt")});
+  TMainForm& other = OpenOther({Path("c.png"), Path("b.dat")});
+  other.ActTabOpenNewTabExecute();
+  other.OpenFiles({Path("d.png")});
+  const std::multiset<String> files = AllFiles(other);
+
+  // The size of the whole answer, as a window that only looks at it sees it.
+  size_t payloadSize = 0;
+  {
+    THelperWindow asker(u"KolaPeek2 asker");
+    asker.OnMessage = [&](UINT msg, WPARAM, LPARAM l) -> LRESULT {
+      if (msg == WM_COPYDATA) payloadSize = reinterpret_cast<const COPYDATASTRUCT*>(l)->cbData;
+      return TRUE;
+    };
+    ASSERT_EQ(SendRequest(other.Handle(), asker.Handle(), TMainForm::PEER_SEND_TABS), TMainForm::PEER_TABS_SENT);
+  }
+  ASSERT_GT(payloadSize, 64u);
+
+  for (size_t cap : {size_t{64}, payloadSize - 1}) {
+    SCOPED_TRACE(cap);
+    other.PeerPayloadCap = cap;
+    FBoxes.clear();
+    form.Action(u"ActWindowMergeWindows").Execute();
+    EXPECT_EQ(FBoxes, std::vector<String>{MergeWarning()});
+    EXPECT_EQ(TabCount(form), 1);
+    EXPECT_FALSE(other.StopFlag().load());
+    EXPECT_EQ(AllFiles(other), files);
+  }
+
+  other.PeerPayloadCap = payloadSize;
+  FBoxes.clear();
+  form.Action(u"ActWindowMergeWindows").Execute();
+  EXPECT_TRUE(FBoxes.empty());
+  EXPECT_EQ(TabCount(form), 3);
+  EXPECT_TRUE(other.StopFlag().load());
+}
+
 // Messages nobody asked for, or that name a window they may not, change nothing.
 TEST_F(MainPeersTest, ForgedMessagesChangeNothing) {
   TMainForm& form = Open({Path("a.txt")});
@@ -685,16 +726,16 @@ TEST_F(MainPeersTest, QuitAllClosesTheLowestFirstAndThisWindowLast) {
     SetWindowPos(h, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     after = h;
   }
-  form.Window1Click();
+
+  form.Action(u"ActFileQuitAll").Execute();
+  // Against the order the window found the windows in as it began.
   std::vector<HWND> expected = form.SameExeWindows();
   ASSERT_EQ(expected.size(), 4u);
   std::reverse(expected.begin(), expected.end());
   expected.erase(std::find(expected.begin(), expected.end(), form.Handle()));
-
-  form.Action(u"ActFileQuitAll").Execute();
   EXPECT_EQ(closed, expected);
   EXPECT_EQ(formOpenThen, std::vector<bool>(3, true));
-  EXPECT_TRUE(PumpUntil([&] { return form.StopFlag().load(); }));
+  EXPECT_TRUE(PumpUntil([&] { return form.StopFlag().load(); }, 120000));
   // From the bottom up, as the windows were stacked.
   EXPECT_EQ(closed, (std::vector<HWND>{stays.Handle(), middle.Handle(), top.Handle()}));
 }

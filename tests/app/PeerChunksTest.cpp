@@ -191,3 +191,29 @@ TEST(PeerChunks, MemoryFollowsTheBytesThatArrive) {
 }
 
 }  // namespace
+
+// A payload over the sender's cap goes nowhere, in one piece or in many; one at the cap
+// goes. No cap lets more through than a receiver takes.
+TEST(PeerChunks, APayloadOverTheCapIsNotSent) {
+  struct Case {
+    size_t Size;
+    size_t Cap;
+    bool Sent;
+  } cases[] = {
+      {100, 100, true},
+      {101, 100, false},
+      {3 * kPeerMessageLimit, 3 * kPeerMessageLimit, true},
+      {3 * kPeerMessageLimit + 1, 3 * kPeerMessageLimit, false},
+  };
+  for (const Case& c : cases) {
+    const Bytes payload = Pattern(c.Size);
+    int messages = 0;
+    const bool sent = SendPeerPayload(payload, [&](uintptr_t, std::span<const uint8_t>) { return ++messages > 0; },
+                                      kPeerChunkBytes, c.Cap);
+    EXPECT_EQ(sent, c.Sent) << c.Size;
+    EXPECT_EQ(messages > 0, c.Sent) << c.Size;
+  }
+  EXPECT_TRUE(PeerPayloadFits(kPeerPayloadCap));
+  EXPECT_FALSE(PeerPayloadFits(kPeerPayloadCap + 1));
+  EXPECT_FALSE(PeerPayloadFits(kPeerPayloadCap + 1, SIZE_MAX));
+}

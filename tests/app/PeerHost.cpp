@@ -93,7 +93,7 @@ TPeerHost::TPeerHost(const TPeerHostOptions& options) {
     const DWORD error = GetLastError();
     if (error == ERROR_IO_PENDING) {
       HANDLE waits[] = {FReadEvent.Get(), FProcess.Get()};
-      if (WaitForMultipleObjects(2, waits, FALSE, 60000) != WAIT_OBJECT_0) {
+      if (WaitForMultipleObjects(2, waits, FALSE, 300000) != WAIT_OBJECT_0) {
         CancelIo(FPipe.Get());
         Fail("the host did not come up");
       }
@@ -109,14 +109,15 @@ TPeerHost::TPeerHost(const TPeerHostOptions& options) {
 TPeerHost::~TPeerHost() {
   if (Running()) {
     try {
-      Call({u"wake"}, 5000);
-      Call({u"quit"}, 5000);
+      Call({u"wake"}, 60000);
+      Call({u"pass", u"100000"}, 60000);
+      Call({u"quit"}, 60000);
     } catch (...) {
     }
     FPipe.Reset();  // a host that missed the quit goes when its pipe breaks
-    if (!WaitForExit(30000)) TerminateProcess(FProcess.Get(), 9);
+    if (!WaitForExit(120000)) TerminateProcess(FProcess.Get(), 9);
   }
-  WaitForSingleObject(FProcess.Get(), 5000);
+  WaitForSingleObject(FProcess.Get(), 60000);
 }
 
 bool TPeerHost::Running() const { return WaitForSingleObject(FProcess.Get(), 0) == WAIT_TIMEOUT; }
@@ -224,7 +225,7 @@ bool TPeerHost::Alive() {
     return Call({u"alive"}) == u"1";
   } catch (const std::exception&) {
     // A window closing meanwhile takes its pipe with it.
-    if (!WaitForExit(30000)) throw;
+    if (!WaitForExit(120000)) throw;
     return false;
   }
 }
@@ -256,3 +257,17 @@ std::vector<HWND> HostWindowsInZOrder(const TPeerHost& host) {
   return windows;
 }
 
+
+std::vector<HWND> HandlesFromText(const String& text) {
+  std::vector<HWND> handles;
+  String word;
+  for (char16_t c : text + u"\n") {
+    if (c >= u'0' && c <= u'9') {
+      word += c;
+      continue;
+    }
+    if (!word.empty()) handles.push_back(reinterpret_cast<HWND>(static_cast<uintptr_t>(std::stoull(ToUtf8(word)))));
+    word.clear();
+  }
+  return handles;
+}

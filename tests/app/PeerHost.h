@@ -64,7 +64,8 @@ struct TPeerHostOptions {
 
 class TPeerHost {
  public:
-  static constexpr DWORD kCallTimeout = 30000;
+  // Guards against a hang only: far above what a loaded machine needs.
+  static constexpr DWORD kCallTimeout = 120000;
 
   // Starts the host and waits until its window is shown with its files open; raises
   // std::runtime_error when it does not come up.
@@ -120,4 +121,7 @@ std::vector<String> TabKeys(const TPeerTabs& tabs);
 // The program windows of the executable the host runs, from the top of the z-order down,
 // as the program finds them.
 std::vector<HWND> HostWindowsInZOrder(const TPeerHost& host);
+
+// Window handles as a host writes them, one a line or tab-separated.
+std::vector<HWND> HandlesFromText(const String& text);
 

@@ -8,8 +8,12 @@
 // write NAME into the file LOG when a WM_CLOSE reaches it. Each request is one line of
 // tab-separated words in UTF-8; each answer is its byte count in decimal, a line feed and
 // the bytes. The commands run on the window's thread; "hang" blocks that thread until
-// "wake" or its time, "pieces" blocks it the same way in the middle of an answer, and
-// "stalltaking" before it reads an answer it took ("stalls" counts those).
+// "wake" or its time (and answers once it is blocked), "piecegate" holds each piece of an
+// answer until "pass" lets it go ("reached" counts the pieces come to the gate),
+// "answerhold" holds the first answer before it is made, handling only messages sent to
+// the window, until "wake" ("holds" counts), and "stalltaking" blocks it before it reads
+// an answer it took ("stalls" counts those). "clock" gives the window's waits a clock
+// that only "tick" moves.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -54,6 +58,11 @@ struct THost {
   std::vector<String> Boxes;  // texts of the message boxes and errors, in order
   std::atomic<int> LaterDone{0};
   std::atomic<int> TakingStalls{0};  // times "stalltaking" blocked the window
+  HANDLE Hanging = nullptr;          // set once "hang" blocks the window
+  HANDLE PieceGate = nullptr;        // a semaphore: one count lets one piece go
+  std::atomic<int> PiecesReached{0};
+  std::atomic<int> AnswerHolds{0};   // answers begun since "answerhold"
+  std::atomic<uint64_t> Clock{0};    // the window's clock once "clock" gave it one
 };
 
 THost Host;
@@ -198,13 +207,32 @@ String ThumbnailPrint(TMainForm& form, int tab) {
   return Num(with) + u"\t" + Num(static_cast<int64_t>(hash));
 }
 
-// Slows the window's answers: before each piece (0 first) it waits delayMs, and before
-// the piece silentAt it goes silent, blocked until woken or two minutes passed.
-String StallPieces(TMainForm& form, int delayMs, int silentAt) {
+// Holds each piece of the window's answers until "pass" lets it go.
+String GatePieces(TMainForm& form) {
+  while (WaitForSingleObject(Host.PieceGate, 0) == WAIT_OBJECT_0) {
+  }
+  Host.PiecesReached = 0;
+  form.OnPeerPieceSending = [](int piece) {
+    if (piece < 0) return;
+    Host.PiecesReached = piece + 1;
+    WaitForSingleObject(Host.PieceGate, 600000);
+  };
+  return u"ok";
+}
+
+// Holds the first answer the window begins, before it is made, until woken. Meanwhile the
+// window handles what is sent to it and nothing else, as it does inside a send.
+String HoldAnswer(TMainForm& form) {
   ResetEvent(Host.WakeEvent);
-  form.OnPeerPieceSending = [delayMs, silentAt](int piece) {
-    if (delayMs > 0) Sleep(static_cast<DWORD>(delayMs));
-    if (piece == silentAt) WaitForSingleObject(Host.WakeEvent, 120000);
+  Host.AnswerHolds = 0;
+  form.OnPeerPieceSending = [](int piece) {
+    if (piece != -1 || Host.AnswerHolds++ != 0) return;
+    const ULONGLONG end = GetTickCount64() + 600000;
+    while (GetTickCount64() < end &&
+           MsgWaitForMultipleObjects(1, &Host.WakeEvent, FALSE, 1000, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
+      MSG msg;
+      PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
   };
   return u"ok";
 }
@@ -259,7 +287,26 @@ String Command(const std::vector<String>& words) {
   if (verb == u"run") return RunAction(*form, arg(1));
   if (verb == u"thumbnails") return GiveThumbnails(*form, intArg(1), intArg(2));
   if (verb == u"thumbprint") return ThumbnailPrint(*form, intArg(1));
-  if (verb == u"pieces") return StallPieces(*form, intArg(1), intArg(2));
+  if (verb == u"piecegate") return GatePieces(*form);
+  if (verb == u"answerhold") return HoldAnswer(*form);
+  if (verb == u"clock") {
+    form->PeerClock = [] { return static_cast<ULONGLONG>(Host.Clock.load()); };
+    return u"ok";
+  }
+  if (verb == u"peers") {
+    // The program's windows as the window's last refresh found them, top first.
+    String out;
+    for (HWND wnd : form->SameExeWindows()) out += (out.empty() ? u"" : u"\t") + HandleText(wnd);
+    return out;
+  }
+  if (verb == u"hide") {
+    ShowWindow(form->Handle(), SW_HIDE);
+    return Num(!IsWindowVisible(form->Handle()));
+  }
+  if (verb == u"show") {
+    ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
+    return Num(IsWindowVisible(form->Handle()) != 0);
+  }
   if (verb == u"stalltaking") return StallTaking(*form);
   if (verb == u"waitms") {
     form->PeerWaitMs = static_cast<DWORD>(intArg(1));
@@ -301,7 +348,22 @@ void RunLater(const std::vector<String>& words) {
       CloseHandle(go);
     }
   }
-  if (MainForm && words.size() > 1) MainForm->Action(words[1]).Execute();
+  if (MainForm && words.size() > 1) {
+    MainForm->Action(words[1]).Execute();
+    // The windows the action went through, in the order it found them.
+    if (!Host.LogFile.empty() && MainForm) {
+      String order;
+      for (HWND wnd : MainForm->SameExeWindows()) order += HandleText(wnd) + u"\n";
+      HANDLE log = CreateFileW(W(Host.LogFile + u".order"), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (log != INVALID_HANDLE_VALUE) {
+        const std::string bytes = ToUtf8(order);
+        DWORD written = 0;
+        WriteFile(log, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(log);
+      }
+    }
+  }
   ++Host.LaterDone;
 }
 
@@ -312,6 +374,7 @@ LRESULT CALLBACK HostWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         *reinterpret_cast<String*>(lParam) = Command(*reinterpret_cast<const std::vector<String>*>(wParam));
         return 1;
       case WM_HOST_HANG:
+        SetEvent(Host.Hanging);
         WaitForSingleObject(Host.WakeEvent, static_cast<DWORD>(wParam));
         return 0;
       case WM_HOST_RUN_LATER: {
@@ -369,14 +432,26 @@ DWORD WINAPI PipeThread(void*) {
       // Taken here: the window's thread is about to stop answering.
       const DWORD ms = words.size() > 1 ? static_cast<DWORD>(std::wcstoul(W(words[1]), nullptr, 10)) : 0;
       ResetEvent(Host.WakeEvent);
+      ResetEvent(Host.Hanging);
       PostMessageW(Host.Window, WM_HOST_HANG, ms, 0);
-      answer = u"ok";
+      // Answered once the window's thread is blocked, not merely asked to be.
+      answer = WaitForSingleObject(Host.Hanging, 600000) == WAIT_OBJECT_0 ? u"ok" : u"not hanging";
     } else if (words[0] == u"wake") {
       SetEvent(Host.WakeEvent);
       answer = u"ok";
     } else if (words[0] == u"stalls") {
       // Taken here: the window's thread may be the one stalled.
       answer = IntToStr(Host.TakingStalls.load());
+    } else if (words[0] == u"holds") {
+      answer = IntToStr(Host.AnswerHolds.load());
+    } else if (words[0] == u"reached") {
+      answer = IntToStr(Host.PiecesReached.load());
+    } else if (words[0] == u"pass") {
+      ReleaseSemaphore(Host.PieceGate, words.size() > 1 ? std::stoi(ToUtf8(words[1])) : 1, nullptr);
+      answer = u"ok";
+    } else if (words[0] == u"tick") {
+      Host.Clock += words.size() > 1 ? std::stoull(ToUtf8(words[1])) : 0;
+      answer = u"ok";
     } else if (!SendMessageW(Host.Window, WM_HOST_COMMAND, reinterpret_cast<WPARAM>(&words),
                              reinterpret_cast<LPARAM>(&answer))) {
       answer = u"gone";
@@ -386,6 +461,7 @@ DWORD WINAPI PipeThread(void*) {
   }
   // Nobody drives the window any more: it goes, and the process with it.
   SetEvent(Host.WakeEvent);
+  ReleaseSemaphore(Host.PieceGate, 1 << 20, nullptr);
   if (TMainForm* form = MainForm) PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
   Sleep(20000);
   ExitProcess(3);
@@ -434,6 +510,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   std::vector<String> files(dash + 1, args.end());
 
   Host.WakeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  Host.Hanging = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  Host.PieceGate = CreateSemaphoreW(nullptr, 0, 1 << 30, nullptr);
   WNDCLASSW wc{};
   wc.lpfnWndProc = HostWndProc;
   wc.hInstance = GetModuleHandleW(nullptr);

@@ -35,8 +35,11 @@ constexpr UINT kPeerRequest = 40788;
 constexpr LPARAM kPeerSendTabs = 4649;
 constexpr LPARAM kPeerQuit = 8181;
 
-// Merging waits up to 10 s for each window that does not answer.
-constexpr DWORD kMergeTimeout = 120000;
+// Guards against a hang only, far above what a loaded machine needs: a merge of 20,000
+// files with thumbnails moves over half a gigabyte between two processes, which took
+// over ten minutes on two busy cores.
+constexpr DWORD kMergeTimeout = 3600000;
+constexpr DWORD kGuardMs = 300000;
 
 String WindowText(HWND wnd) {
   wchar_t text[512] = {};
@@ -120,10 +123,10 @@ void SendCopyData(HWND to, HWND from, ULONG_PTR data, const std::vector<uint8_t>
   SendWithin(to, WM_COPYDATA, reinterpret_cast<WPARAM>(from), reinterpret_cast<LPARAM>(&copy));
 }
 
-// The window ran the action it was given, or it is gone.
-bool Settled(TPeerHost& host) {
+// The window ran the count-th action it was given, or it is gone.
+bool Settled(TPeerHost& host, int count = 1) {
   try {
-    return !host.Running() || host.Call({u"laterdone"}) == u"1";
+    return !host.Running() || host.Call({u"laterdone"}) == IntToStr(count);
   } catch (const std::exception&) {
     return !host.Running();
   }
@@ -257,8 +260,10 @@ TEST_F(PeersProcessTest, TheWindowMenuListsEveryWindowAndChecksItsOwn) {
   for (auto& host : FHosts) {
     SCOPED_TRACE(ToUtf8(WindowText(host->Window())));
     const std::vector<TPeerMenuItem> items = host->WindowMenu();
-    const std::vector<HWND> order = HostWindowsInZOrder(*host);
+    // The windows in the order the window found them as its menu opened.
+    const std::vector<HWND> order = HandlesFromText(host->Call({u"peers"}));
     ASSERT_EQ(order.size(), 3u);
+    for (auto& each : FHosts) EXPECT_NE(std::find(order.begin(), order.end(), each->Window()), order.end());
     ASSERT_EQ(items.size(), 6u);
     EXPECT_TRUE(items[0].Enabled);
     EXPECT_TRUE(items[1].Enabled);
@@ -275,7 +280,7 @@ TEST_F(PeersProcessTest, TheWindowMenuListsEveryWindowAndChecksItsOwn) {
     a.Call({u"front"});
     ASSERT_EQ(a.Call({u"dropmenu"}), u"ok");
     HWND popup = nullptr;
-    EXPECT_TRUE(PumpUntil([&] { return (popup = PopupMenuOf(a.ProcessId())) != nullptr; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return (popup = PopupMenuOf(a.ProcessId())) != nullptr; }, kGuardMs));
     RECT area = WindowRect(a.Window());
     if (popup) {
       const RECT menu = WindowRect(popup);
@@ -291,15 +296,18 @@ TEST_F(PeersProcessTest, SwitchingVisitsEveryWindowAndRestoresAMinimisedOne) {
   TPeerHost& b = Start({Path("a.txt")});
   Start({Path("b.dat")});
   ASSERT_EQ(b.Call({u"minimise"}), u"1");
+  // The restore waits no shorter than a loaded machine needs.
+  ASSERT_EQ(a.Call({u"waitms", IntToStr(kGuardMs)}), u"ok");
 
   std::set<HWND> visited;
   for (int step = 0; step < 3; ++step) {
     SCOPED_TRACE(step);
-    const std::vector<HWND> order = HostWindowsInZOrder(a);
+    ASSERT_TRUE(a.Run(u"ActWindowSwitchWindow"));
+    // The lowest window of the order the window found as it switched.
+    const std::vector<HWND> order = HandlesFromText(a.Call({u"peers"}));
     ASSERT_EQ(order.size(), 3u);
     const HWND lowest = order.back();
-    ASSERT_TRUE(a.Run(u"ActWindowSwitchWindow"));
-    EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == lowest; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == lowest; }, kGuardMs));
     EXPECT_FALSE(IsIconic(lowest));
     visited.insert(lowest);
   }
@@ -346,7 +354,7 @@ TEST_F(PeersProcessTest, MergeTakesEveryListWithFilesAndTheOtherWindowCloses) {
                                         u"folder " + PathText(SDir / "folder2")};
 
   ASSERT_TRUE(a.Run(u"ActWindowMergeWindows", kMergeTimeout));
-  EXPECT_TRUE(b.WaitForExit(30000));
+  EXPECT_TRUE(b.WaitForExit(kGuardMs));
 
   const TPeerTabs after = a.Tabs();
   EXPECT_EQ(TabKeys(after), Joined(ownKeys, sentKeys));
@@ -374,7 +382,7 @@ TEST_F(PeersProcessTest, MergeWithAWindowOfEmptyTabsAddsNoTabAndClosesIt) {
   const TPeerTabs before = a.Tabs();
 
   ASSERT_TRUE(a.Run(u"ActWindowMergeWindows", kMergeTimeout));
-  EXPECT_TRUE(b.WaitForExit(30000));
+  EXPECT_TRUE(b.WaitForExit(kGuardMs));
   const TPeerTabs after = a.Tabs();
   EXPECT_EQ(after.Tabs.size(), before.Tabs.size());
   EXPECT_EQ(TabKeys(after), TabKeys(before));
@@ -383,30 +391,33 @@ TEST_F(PeersProcessTest, MergeWithAWindowOfEmptyTabsAddsNoTabAndClosesIt) {
 
 // A folder of 20,000 files merged from another window; with thumbnails, each file has
 // one as the list panel makes them in its thumbnail mode (96 x 96, 24 bits): over half a
-// gigabyte in pieces, longer on its way than the bound the merging window gives a silent
-// window.
+// gigabyte in pieces. (That an answer longer on its way than the bound is waited for,
+// the test of pieces below shows on a clock of its own.)
 void PeersProcessTest::MergeTwentyThousandFiles(const fs::path& many, bool thumbnails) {
   ASSERT_NO_FATAL_FAILURE(MakeFiles(many, 20000));
   TPeerHost& a = Start({Path("own.txt")});
   TPeerHost& b = Start({PathText(many)});
   const TPeerTabs sent = b.Tabs();
+  // Both windows wait for each other as long as the other is alive, however slow.
+  ASSERT_EQ(a.Call({u"waitms", IntToStr(kGuardMs)}), u"ok");
+  ASSERT_EQ(b.Call({u"waitms", IntToStr(kGuardMs)}), u"ok");
   ASSERT_EQ(sent.Tabs.size(), 1u);
   ASSERT_EQ(sent.Tabs[0].Count, 20000);
   String print;
   if (thumbnails) {
     ASSERT_EQ(b.Call({u"thumbnails", u"0", u"96"}, kMergeTimeout), u"20000");
-    print = b.Call({u"thumbprint", u"0"});
+    print = b.Call({u"thumbprint", u"0"}, kMergeTimeout);
     ASSERT_EQ(SplitText(print, u'\t')[0], u"20000");
   }
 
   ASSERT_TRUE(a.Run(u"ActWindowMergeWindows", kMergeTimeout));
-  EXPECT_TRUE(b.WaitForExit(60000));
+  EXPECT_TRUE(b.WaitForExit(kMergeTimeout));
   const TPeerTabs after = a.Tabs();
   const int index = IndexOfFolder(after, PathText(many));
   ASSERT_GE(index, 0);
   EXPECT_EQ(after.Tabs[index].Names, sent.Tabs[0].Names);
   EXPECT_EQ(after.Tabs[index].Kinds, sent.Tabs[0].Kinds);
-  if (thumbnails) EXPECT_EQ(a.Call({u"thumbprint", IntToStr(index)}), print);
+  if (thumbnails) EXPECT_EQ(a.Call({u"thumbprint", IntToStr(index)}, kMergeTimeout), print);
   EXPECT_EQ(after.Tabs.size(), 2u);
   EXPECT_TRUE(a.Boxes().empty());
   std::error_code ignored;
@@ -423,10 +434,11 @@ TEST_F(PeersProcessTest, MergeCarriesAFolderOfTwentyThousandFilesWithThumbnails)
 
 // The bound is on silence, not on the whole answer: pieces that keep coming are waited
 // for however long they take together; a window gone quiet in the middle is left after
-// the bound, its pieces so far dropped, and the merge goes on with the next window.
+// the bound, its pieces so far dropped, and the merge goes on with the next window. The
+// merging window's waits run on a clock that moves only when the test says.
 TEST_F(PeersProcessTest, AnAnswerIsWaitedForWhileItsPiecesComeAndLeftWhenTheyStop) {
   constexpr DWORD kBound = 3000;
-  constexpr int kDelayMs = 1000;
+  constexpr DWORD kStep = 2000;  // the clock's move between two pieces: less than the bound
   const fs::path pieces = SDir / "pieces";
   ASSERT_NO_FATAL_FAILURE(MakeFiles(pieces, 300));
   TPeerHost& a = Start({Path("own.txt")});
@@ -436,22 +448,29 @@ TEST_F(PeersProcessTest, AnAnswerIsWaitedForWhileItsPiecesComeAndLeftWhenTheySto
   const String thumbnails = slow.Call({u"thumbprint", u"0"});
   const std::vector<String> slowKeys = TabKeys(slow.Tabs());
   ASSERT_EQ(a.Call({u"waitms", IntToStr(kBound)}), u"ok");
+  ASSERT_EQ(a.Call({u"clock"}), u"ok");
+  ASSERT_EQ(slow.Call({u"piecegate"}), u"ok");
+  const auto reached = [&] { return std::stoi(ToUtf8(slow.Call({u"reached"}))); };
 
   {
     SCOPED_TRACE("a window going silent after two pieces");
     TPeerHost& c = Start({PathText(SDir / "folder")});
     const std::vector<String> expected = Joined(TabKeys(a.Tabs()), TabKeys(c.Tabs()));
-    ASSERT_EQ(slow.Call({u"pieces", u"0", u"2"}), u"ok");
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(a.Run(u"ActWindowMergeWindows", kMergeTimeout));
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(kBound));
-    EXPECT_TRUE(c.WaitForExit(30000));
+    ASSERT_EQ(a.Call({u"later", u"ActWindowMergeWindows", u""}), u"ok");
+    ASSERT_TRUE(PumpUntil([&] { return reached() == 1; }, kGuardMs));
+    ASSERT_EQ(slow.Call({u"pass", u"2"}), u"ok");
+    ASSERT_TRUE(PumpUntil([&] { return reached() == 3; }, kGuardMs));
+    // Two pieces taken, the third held: just short of the bound the merge still waits.
+    ASSERT_EQ(a.Call({u"tick", IntToStr(kBound - 1)}), u"ok");
+    EXPECT_EQ(a.Call({u"laterdone"}), u"0");
+    ASSERT_EQ(a.Call({u"tick", u"1"}), u"ok");
+    EXPECT_TRUE(PumpUntil([&] { return Settled(a); }, kGuardMs));
+    EXPECT_TRUE(c.WaitForExit(kGuardMs));
     EXPECT_EQ(TabKeys(a.Tabs()), expected);
     EXPECT_TRUE(a.Boxes().empty());
 
-    // Woken, the window finds nobody taking the rest: it keeps its lists.
-    slow.Call({u"wake"});
+    // Let go, the window finds nobody taking the rest: it keeps its lists.
+    slow.Call({u"pass", u"100000"});
     EXPECT_TRUE(slow.Alive());
     EXPECT_EQ(TabKeys(slow.Tabs()), slowKeys);
     EXPECT_EQ(TabKeys(a.Tabs()), expected);
@@ -459,13 +478,23 @@ TEST_F(PeersProcessTest, AnAnswerIsWaitedForWhileItsPiecesComeAndLeftWhenTheySto
   {
     SCOPED_TRACE("a window answering slowly, piece by piece");
     const std::vector<String> expected = Joined(TabKeys(a.Tabs()), slowKeys);
-    ASSERT_EQ(slow.Call({u"pieces", IntToStr(kDelayMs), u"-1"}), u"ok");
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(a.Run(u"ActWindowMergeWindows", kMergeTimeout));
-    const auto waited = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(slow.Call({u"piecegate"}), u"ok");
+    ASSERT_EQ(a.Call({u"later", u"ActWindowMergeWindows", u""}), u"ok");
+    // Each piece comes kStep after the one before on the merging window's clock.
+    int passed = 0;
+    ULONGLONG moved = 0;
+    for (;;) {
+      ASSERT_TRUE(PumpUntil([&] { return reached() > passed || Settled(a, 2); }, kGuardMs));
+      if (Settled(a, 2)) break;
+      ASSERT_EQ(a.Call({u"tick", IntToStr(kStep)}), u"ok");
+      moved += kStep;
+      ASSERT_EQ(slow.Call({u"pass", u"1"}), u"ok");
+      ++passed;
+    }
     // Longer in all than the bound, yet taken whole.
-    EXPECT_GE(waited, std::chrono::milliseconds(8 * kDelayMs));
-    EXPECT_TRUE(slow.WaitForExit(30000));
+    EXPECT_GE(passed, 8);
+    EXPECT_GT(moved, 2 * kBound);
+    EXPECT_TRUE(slow.WaitForExit(kGuardMs));
     const TPeerTabs after = a.Tabs();
     EXPECT_EQ(TabKeys(after), expected);
     const int index = IndexOfFolder(after, PathText(pieces));
@@ -487,13 +516,13 @@ TEST_F(PeersProcessTest, AWindowLeftWaitingOnItsLastPieceStillQuitsOnceTheListsA
   ASSERT_EQ(b.Call({u"waitms", IntToStr(kAnswerBound)}), u"ok");
   ASSERT_EQ(a.Call({u"stalltaking"}), u"ok");
   ASSERT_EQ(a.Call({u"later", u"ActWindowMergeWindows", u""}), u"ok");
-  ASSERT_TRUE(PumpUntil([&] { return a.Call({u"stalls"}) == u"1"; }, 60000));
+  ASSERT_TRUE(PumpUntil([&] { return a.Call({u"stalls"}) == u"1"; }, kGuardMs));
   // Well past the answering window's bound: it stops waiting for the piece. (Were it
   // slower than that, the quit would come in time the ordinary way: the same end.)
   std::this_thread::sleep_for(std::chrono::milliseconds(3 * kAnswerBound));
   ASSERT_EQ(a.Call({u"wake"}), u"ok");
-  EXPECT_TRUE(PumpUntil([&] { return Settled(a); }, 60000));
-  EXPECT_TRUE(b.WaitForExit(30000));
+  EXPECT_TRUE(PumpUntil([&] { return Settled(a); }, kGuardMs));
+  EXPECT_TRUE(b.WaitForExit(kGuardMs));
   EXPECT_EQ(TabKeys(a.Tabs()), expected);
   EXPECT_TRUE(a.Boxes().empty());
 }
@@ -504,8 +533,8 @@ TEST_F(PeersProcessTest, AHungWindowIsLeftAfterTenSecondsAndTheNextOneMerged) {
   TPeerHost& c = Start({PathText(SDir / "folder")});
   const std::vector<String> hungKeys = TabKeys(hung.Tabs());
   const std::vector<String> expected = Joined(TabKeys(a.Tabs()), TabKeys(c.Tabs()));
-  // Hangs until woken (or two minutes passed).
-  ASSERT_EQ(hung.Call({u"hang", u"120000"}), u"ok");
+  // Hangs until woken (or ten minutes passed); answered once it hangs.
+  ASSERT_EQ(hung.Call({u"hang", u"600000"}), u"ok");
 
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(a.Run(u"ActWindowMergeWindows", kMergeTimeout));
@@ -514,7 +543,7 @@ TEST_F(PeersProcessTest, AHungWindowIsLeftAfterTenSecondsAndTheNextOneMerged) {
   DWORD_PTR ignored = 0;
   EXPECT_EQ(SendMessageTimeoutW(hung.Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &ignored), 0);
   EXPECT_GE(waited, std::chrono::seconds(10));
-  EXPECT_TRUE(c.WaitForExit(30000));
+  EXPECT_TRUE(c.WaitForExit(kGuardMs));
   EXPECT_EQ(TabKeys(a.Tabs()), expected);
 
   // Woken, the window answers a request nobody waits for any more: its lists are not
@@ -546,13 +575,13 @@ TEST_F(PeersProcessTest, WindowsMergingEachOtherAtOnceLoseNoTab) {
     for (auto& host : FHosts) ASSERT_EQ(host->Call({u"later", u"ActWindowMergeWindows", go}), u"ok");
     SetEvent(event.Get());
     for (auto& host : FHosts) {
-      EXPECT_TRUE(PumpUntil([&] { return Settled(*host); }, 120000));
+      EXPECT_TRUE(PumpUntil([&] { return Settled(*host); }, kGuardMs));
     }
     // Windows that sent their lists go; the others hold every tab there was.
     std::vector<String> kept;
     for (auto& host : FHosts) {
       if (!Settled(*host) || !host->Alive()) {
-        EXPECT_TRUE(host->WaitForExit(30000));
+        EXPECT_TRUE(host->WaitForExit(kGuardMs));
         continue;
       }
       const std::vector<String> keys = TabKeys(host->Tabs());
@@ -564,6 +593,8 @@ TEST_F(PeersProcessTest, WindowsMergingEachOtherAtOnceLoseNoTab) {
   }
 }
 
+// The window quitting all reports the order in which it found the windows; the others
+// close from the lowest of that order up, and it closes last.
 TEST_F(PeersProcessTest, QuitAllClosesTheLowestFirstAndThisWindowLast) {
   const fs::path shared = SDir / "shared";
   const fs::path log = SDir / "close.log";
@@ -579,17 +610,22 @@ TEST_F(PeersProcessTest, QuitAllClosesTheLowestFirstAndThisWindowLast) {
   // Brings a window that is neither the top nor the bottom to the front, so the order
   // the windows close in is not the order they were started in.
   b.Call({u"front"});
-  // The order is read once the change has come: read before, it may change after.
-  ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == b.Window(); }, 30000));
-  const std::vector<HWND> order = HostWindowsInZOrder(a);
-  ASSERT_EQ(order.size(), 3u);
-  std::string expected;
-  for (auto it = order.rbegin(); it != order.rend(); ++it)
-    if (*it != a.Window()) expected += names[*it] + "\n";
-  expected += "A\n";
+  // Each window gets all the time a loaded machine needs to close before the next.
+  ASSERT_EQ(a.Call({u"waitms", IntToStr(kGuardMs)}), u"ok");
 
   ASSERT_EQ(a.Call({u"later", u"ActFileQuitAll", u""}), u"ok");
-  for (auto& host : FHosts) EXPECT_TRUE(host->WaitForExit(60000));
+  for (auto& host : FHosts) EXPECT_TRUE(host->WaitForExit(kGuardMs));
+
+  std::ifstream orderFile(fs::path(log).concat(".order"), std::ios::binary);
+  const std::string orderText((std::istreambuf_iterator<char>(orderFile)), std::istreambuf_iterator<char>());
+  const std::vector<HWND> order = HandlesFromText(FromUtf8(orderText));
+  ASSERT_EQ(order.size(), 3u);
+  std::string expected;
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    ASSERT_EQ(names.count(*it), 1u);
+    if (*it != a.Window()) expected += names[*it] + "\n";
+  }
+  expected += "A\n";
 
   std::ifstream in(log, std::ios::binary);
   const std::string closed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -599,6 +635,43 @@ TEST_F(PeersProcessTest, QuitAllClosesTheLowestFirstAndThisWindowLast) {
   const TIniFile ini = TIniFile::FromBytes(bytes.data(), bytes.size());
   EXPECT_EQ(ini.ReadString(u"MainForm", u"Left", u""), u"20");
   EXPECT_EQ(ini.ReadString(u"MainForm", u"Top", u""), u"25");
+}
+
+// A window making its answer to one merge refuses a second asker meanwhile: its lists
+// end up in one window only, and it quits once.
+TEST_F(PeersProcessTest, AWindowAnsweringOneMergeRefusesASecondOne) {
+  TPeerHost& a = Start({Path("own.txt")});
+  TPeerHost& b = Start({PathText(SDir / "folder"), Path("a.txt")});
+  std::vector<String> all = Joined(TabKeys(a.Tabs()), TabKeys(b.Tabs()));
+  // The first asker waits for the answer however long the test holds it.
+  ASSERT_EQ(a.Call({u"clock"}), u"ok");
+  // The answer to the first merge is held before it is made; meanwhile the window
+  // handles what is sent to it, as its sends do.
+  ASSERT_EQ(b.Call({u"answerhold"}), u"ok");
+  ASSERT_EQ(a.Call({u"later", u"ActWindowMergeWindows", u""}), u"ok");
+  ASSERT_TRUE(PumpUntil([&] { return b.Call({u"holds"}) == u"1"; }, kGuardMs));
+  // Out of sight, the first asker is not asked by the second.
+  ASSERT_EQ(a.Call({u"hide"}), u"1");
+
+  TPeerHost& c = Start({PathText(SDir / "folder2")});
+  all = Joined(all, TabKeys(c.Tabs()));
+  ASSERT_EQ(c.Call({u"later", u"ActWindowMergeWindows", u""}), u"ok");
+  EXPECT_TRUE(PumpUntil([&] { return Settled(c); }, kGuardMs));
+  ASSERT_EQ(b.Call({u"wake"}), u"ok");
+  EXPECT_TRUE(PumpUntil([&] { return Settled(a); }, kGuardMs));
+  EXPECT_TRUE(b.WaitForExit(kGuardMs));
+  ASSERT_EQ(a.Call({u"show"}), u"1");
+
+  std::vector<String> kept;
+  for (TPeerHost* host : {&a, &c}) {
+    ASSERT_TRUE(host->Alive());
+    const std::vector<String> keys = TabKeys(host->Tabs());
+    kept.insert(kept.end(), keys.begin(), keys.end());
+    EXPECT_TRUE(host->Boxes().empty());
+  }
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, all);
+  EXPECT_EQ(TabKeys(c.Tabs()), std::vector<String>{u"folder " + PathText(SDir / "folder2")});
 }
 
 TEST_F(PeersProcessTest, ForgedMessagesFromAnotherExecutableChangeNothing) {
