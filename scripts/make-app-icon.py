@@ -9,6 +9,9 @@ import struct
 import sys
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from shapes import in_polygon, seg_dist  # noqa: E402
+
 SIZES = [16, 24, 32, 48, 256]
 
 PAGE = [(2, 1), (9, 1), (12, 4), (12, 15), (2, 15)]
@@ -30,23 +33,8 @@ GLASS_ALPHA = 0.75
 HANDLE_ORANGE = (0xE6, 0x7A, 0x18)
 
 
-def in_polygon(px, py, pts):
-    inside = False
-    j = len(pts) - 1
-    for i in range(len(pts)):
-        xi, yi = pts[i]
-        xj, yj = pts[j]
-        if (yi > py) != (yj > py) and px < (xj - xi) * (py - yi) / (yj - yi) + xi:
-            inside = not inside
-        j = i
-    return inside
-
-
-def seg_dist(px, py, a, b):
-    (ax, ay), (bx, by) = a, b
-    dx, dy = bx - ax, by - ay
-    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
-    return math.hypot(px - (ax + t * dx), py - (ay + t * dy))
+def seg_dist_points(px, py, a, b):
+    return seg_dist(px, py, a[0], a[1], b[0], b[1])
 
 
 def layers(x, y):
@@ -62,14 +50,14 @@ def layers(x, y):
                     result.append((TEXT_BLUE, 1.0))
         else:
             result.append((OUTLINE, 1.0))
-    if seg_dist(x, y, FOLD[0], FOLD[2]) <= 0.5 and in_polygon(x, y, PAGE):
+    if seg_dist_points(x, y, FOLD[0], FOLD[2]) <= 0.5 and in_polygon(x, y, PAGE):
         result.append((OUTLINE, 1.0))
     d = math.hypot(x - LENS[0], y - LENS[1])
     if d <= LENS_INNER:
         result.append((GLASS, GLASS_ALPHA))
     elif d <= LENS_OUTER:
         result.append((RING, 1.0))
-    elif seg_dist(x, y, HANDLE[0], HANDLE[1]) <= HANDLE[2]:
+    elif seg_dist_points(x, y, HANDLE[0], HANDLE[1]) <= HANDLE[2]:
         result.append((HANDLE_ORANGE, 1.0))
     return result
 
