@@ -49,7 +49,9 @@ fi
 #    dialogs) go to IPAPGothic, as Wine's Tahoma has no Japanese and Wine does not
 #    link it to a face that has. Marlett draws the caption buttons; Wine does not
 #    find it where fonts-wine puts it, so it goes into the prefix's font folder.
-settings_stamp="$WINEPREFIX/.kp-settings-3"
+#  - No crash dialog: a program that crashes prints its backtrace and ends with an error
+#    at once, instead of waiting for a click that no test gives.
+settings_stamp="$WINEPREFIX/.kp-settings-4"
 if [ ! -f "$settings_stamp" ]; then
   echo "setup: bringing the Wine prefix's settings up to date"
   mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
@@ -58,6 +60,7 @@ if [ ! -f "$settings_stamp" ]; then
   {
     printf 'Windows Registry Editor Version 5.00\r\n\r\n'
     printf '[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n\r\n'
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\r\n"ShowCrashDialog"=dword:00000000\r\n\r\n'
     printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
     for face in "ＭＳ ゴシック" "MS Gothic" "Courier New"; do printf '"%s"="IPAGothic"\r\n' "$face"; done
     for face in "ＭＳ Ｐゴシック" "MS PGothic" "MS UI Gothic" "Tahoma" "Microsoft Sans Serif" "MS Shell Dlg" \
