@@ -11,7 +11,7 @@ packages=(
   libpng-dev libgif-dev libjpeg62-turbo-dev libopenjp2-7-dev
   g++ cmake ninja-build make dpkg-dev pkg-config nasm ccache
   clang libclang-rt-14-dev
-  imagemagick libopenjp2-tools
+  imagemagick libopenjp2-tools python3
 )
 
 sudo_=""
