@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "QdUnits/image/QdCurIcoParser.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/base/Stream.h"
 
 namespace {
@@ -42,15 +43,9 @@ struct TIconBitmaps {
 
 // ARows rows of a bitmap as 32-bit top-down pixels.
 std::vector<uint8_t> Fetch32(HDC dc, HBITMAP bitmap, int width, int rows) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -rows;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  TDibInfo info = MakeDibInfo(width, -rows, 32);
   std::vector<uint8_t> pixels(static_cast<size_t>(width) * rows * 4);
-  if (GetDIBits(dc, bitmap, 0, rows, pixels.data(), &info, DIB_RGB_COLORS) != rows) throw BadIcon();
+  if (GetDIBits(dc, bitmap, 0, rows, pixels.data(), info.Info(), DIB_RGB_COLORS) != rows) throw BadIcon();
   return pixels;
 }
 
@@ -60,13 +55,7 @@ std::vector<uint8_t> IconFileOf(const TIconPixels& px) {
   const size_t maskStride = MaskStride(px.Width, 32);
   const size_t colorBytes = w * 4 * h, maskBytes = maskStride * h;
   std::vector<uint8_t> image(sizeof(BITMAPINFOHEADER) + colorBytes + maskBytes);
-  BITMAPINFOHEADER header{};
-  header.biSize = sizeof(BITMAPINFOHEADER);
-  header.biWidth = px.Width;
-  header.biHeight = px.Height * 2;  // colours and mask
-  header.biPlanes = 1;
-  header.biBitCount = 32;
-  header.biCompression = BI_RGB;
+  BITMAPINFOHEADER header = MakeDibInfo(px.Width, px.Height * 2, 32).Header;  // colours and mask
   header.biSizeImage = static_cast<DWORD>(colorBytes + maskBytes);
   std::memcpy(image.data(), &header, sizeof(header));
   uint8_t* colors = image.data() + sizeof(header);

@@ -147,15 +147,9 @@ void ReadBitmapHandle(HBITMAP AHandle, TBitmap& ABitmap) {
   if (!GetObjectW(AHandle, sizeof(info), &info) || info.bmWidth <= 0 || info.bmHeight <= 0) return;
   ABitmap.SetPixelFormat(pf32bit);
   ABitmap.SetSize(info.bmWidth, info.bmHeight);
-  BITMAPINFO header{};
-  header.bmiHeader.biSize = sizeof(header.bmiHeader);
-  header.bmiHeader.biWidth = info.bmWidth;
-  header.bmiHeader.biHeight = -info.bmHeight;  // top-down, as the bitmap's rows
-  header.bmiHeader.biPlanes = 1;
-  header.bmiHeader.biBitCount = 32;
-  header.bmiHeader.biCompression = BI_RGB;
+  TDibInfo header = MakeDibInfo(info.bmWidth, -info.bmHeight, 32);  // top-down, as the bitmap's rows
   HDC dc = GetDC(nullptr);
-  const int rows = GetDIBits(dc, AHandle, 0, static_cast<UINT>(info.bmHeight), ABitmap.ScanLine(0), &header,
+  const int rows = GetDIBits(dc, AHandle, 0, static_cast<UINT>(info.bmHeight), ABitmap.ScanLine(0), header.Info(),
                              DIB_RGB_COLORS);
   ReleaseDC(nullptr, dc);
   if (rows != info.bmHeight) ABitmap.SetSize(0, 0);

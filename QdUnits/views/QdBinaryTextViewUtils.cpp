@@ -469,7 +469,7 @@ constexpr size_t EucJpSequenceLength(uint8_t b) {
 constexpr bool IsEucJpFollowing(uint8_t b) { return b >= 0xA1 && b <= 0xFE; }
 
 // Most Japanese text is runs of characters of one form: sixteen bytes at a time, the
-// whole sequences of that form at the start (3-byte UTF-8, 2-byte EUC-JP).
+// whole 3-byte UTF-8 sequences at the start.
 size_t WholeUtf8Run(TByteSpan sample, size_t i) {
 #if defined(__SSE2__)
   if (sample.size() - i < 16) return 0;
@@ -487,25 +487,84 @@ size_t WholeUtf8Run(TByteSpan sample, size_t i) {
 #endif
 }
 
-size_t WholeEucJpRun(TByteSpan sample, size_t i) {
-#if defined(__SSE2__)
-  if (sample.size() - i < 16) return 0;
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sample.data() + i));
-  // A1..FE: at least A1 and not FF. A pair is two of them, or 8E (single shift 2) and one.
-  const unsigned inRange = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(
-      _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xFF))), _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(char(0xA1))), v))));
-  const unsigned opening = inRange | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(0x8E)))));
-  const unsigned pairs = opening & (inRange >> 1) & 0x5555u;  // a whole pair starts at this even place
-  return static_cast<size_t>(__builtin_ctz(~pairs & 0x15555u));  // up to the first that is not
-#else
-  return 0;
-#endif
-}
-
 constexpr TLengthTable kUtf8Lengths = LengthTable(Utf8SequenceLength);
 constexpr TByteSet kUtf8Following = ByteTable(IsUtf8Following);
 constexpr TLengthTable kEucJpLengths = LengthTable(EucJpSequenceLength);
 constexpr TByteSet kEucJpFollowing = ByteTable(IsEucJpFollowing);
+
+// Walks ACount bytes of EUC-JP from the state APending (second or third bytes still owed by
+// a sequence begun before): false at a byte that fails.
+bool WalkEucJpBytes(const uint8_t* AData, size_t ACount, int& APending, bool& AOpened) {
+  for (size_t k = 0; k < ACount; ++k) {
+    const uint8_t b = AData[k];
+    if (APending > 0) {
+      if (!kEucJpFollowing[b]) return false;
+      --APending;
+      continue;
+    }
+    const int length = kEucJpLengths[b];
+    if (length == 0) return false;
+    if (length > 1) {
+      AOpened = true;
+      APending = length - 1;
+    }
+  }
+  return true;
+}
+
+#if defined(__SSE2__)
+// The kinds of 64 bytes as bits, bit k for byte k.
+struct TEucJpBits {
+  uint64_t High = 0;    // A1..FE: a first or second byte
+  uint64_t Shift2 = 0;  // 8E, opens a halfwidth kana pair
+  uint64_t Shift3 = 0;  // 8F, opens a three-byte sequence
+  uint64_t Other = 0;   // none of these and not plain: fails wherever it stands
+};
+
+TEucJpBits EucJpBits(const uint8_t* AData) {
+  TEucJpBits bits;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AData + 16 * k));
+    const __m128i high = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xFF))),
+                                          _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(char(0xA1))), v));
+    const __m128i shift2 = _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0x8E)));
+    const __m128i shift3 = _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0x8F)));
+    const __m128i other = _mm_andnot_si128(_mm_or_si128(high, _mm_or_si128(shift2, shift3)), NotPlainFlags(v));
+    auto bitsOf = [k](__m128i m) { return uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(m))} << (16 * k); };
+    bits.High |= bitsOf(high);
+    bits.Shift2 |= bitsOf(shift2);
+    bits.Shift3 |= bitsOf(shift3);
+    bits.Other |= bitsOf(other);
+  }
+  return bits;
+}
+
+// 64 bytes of pairs and plain bytes at once (blocks with 8F go byte by byte). Within a run
+// of high bytes the pairs start at the run's first byte, so the first bytes are the run's
+// bytes at even distances from its start: found for all runs at once by adding each run's
+// start bit to the run, which clears the runs that start at an even bit.
+bool WalkEucJpBlock(const uint8_t* AData, int& APending, bool& AOpened) {
+  constexpr uint64_t kEvenBits = 0x5555555555555555u;
+  const TEucJpBits b = EucJpBits(AData);
+  if (b.Other) return false;
+  if (b.Shift3 || APending > 1) return WalkEucJpBytes(AData, 64, APending, AOpened);
+  uint64_t high = b.High | b.Shift2;
+  if (APending == 1) {  // the second byte of a pair begun in the block before
+    if (!(b.High & 1)) return false;
+    high &= ~uint64_t{1};
+    APending = 0;
+  }
+  const uint64_t starts = high & ~(high << 1);
+  const uint64_t evenRuns = high & ~(high + (starts & kEvenBits));
+  const uint64_t firsts = (evenRuns & kEvenBits) | (high & ~evenRuns & ~kEvenBits);
+  const uint64_t seconds = high & ~firsts;
+  if (seconds & b.Shift2) return false;  // 8E where a second byte belongs
+  if ((firsts << 1) & ~high) return false;  // a first byte without its second
+  AOpened = AOpened || firsts != 0;
+  APending = static_cast<int>(firsts >> 63);
+  return true;
+}
+#endif
 
 // An ISO-2022-JP designation right after an ESC at `at`, wholly inside the sample.
 bool HasDesignationAt(TByteSpan sample, size_t at) {
@@ -564,8 +623,15 @@ bool LooksLikeIso2022Jp(TByteSpan ASample) {
 }
 
 bool LooksLikeEucJp(TByteSpan ASample) {
-  return WalksAsMultiByte(ASample, kEucJpLengths, kEucJpFollowing,
-                          [](TByteSpan s, size_t i) { return WholeEucJpRun(s, i); });
+  int pending = 0;
+  bool opened = false;
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 64 <= ASample.size(); i += 64)
+    if (!WalkEucJpBlock(ASample.data() + i, pending, opened)) return false;
+#endif
+  // A sequence cut by the sample's end passes.
+  return WalkEucJpBytes(ASample.data() + i, ASample.size() - i, pending, opened) && opened;
 }
 
 bool LooksLikeShiftJis(TByteSpan ASample) {

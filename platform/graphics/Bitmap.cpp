@@ -12,12 +12,6 @@
 
 namespace {
 
-// BITMAPINFO with the colour table of a pf1bit bitmap (black, white).
-struct TDibInfo {
-  BITMAPINFOHEADER Header{};
-  RGBQUAD Colors[2]{};
-};
-
 // Bytes of pixels drawn at once (see Draw).
 constexpr int kDrawBandBytes = 256 * 1024;
 
@@ -25,26 +19,28 @@ int Bpp(TPixelFormat format) { return format == pf1bit ? 1 : format == pf24bit ?
 
 int Stride(int width, int bpp) { return static_cast<int>((static_cast<int64_t>(width) * bpp + 31) / 32 * 4); }
 
-TDibInfo MakeInfo(int width, int height, TPixelFormat format) {
-  TDibInfo info;
-  info.Header.biSize = sizeof(BITMAPINFOHEADER);
-  info.Header.biWidth = width;
-  info.Header.biHeight = height;
-  info.Header.biPlanes = 1;
-  info.Header.biBitCount = static_cast<WORD>(Bpp(format));
-  info.Header.biCompression = BI_RGB;
-  if (format == pf1bit) {
-    info.Header.biClrUsed = 2;
-    info.Colors[1] = RGBQUAD{255, 255, 255, 0};
-  }
-  return info;
-}
+TDibInfo MakeInfo(int width, int height, TPixelFormat format) { return MakeDibInfo(width, height, Bpp(format)); }
 
 EInvalidGraphic BadBitmap() { return EInvalidGraphic(kSInvalidImage); }
 
 uint32_t ReadLE32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 
 }  // namespace
+
+TDibInfo MakeDibInfo(int width, int height, int bitCount) {
+  TDibInfo info;
+  info.Header.biSize = sizeof(BITMAPINFOHEADER);
+  info.Header.biWidth = width;
+  info.Header.biHeight = height;
+  info.Header.biPlanes = 1;
+  info.Header.biBitCount = static_cast<WORD>(bitCount);
+  info.Header.biCompression = BI_RGB;
+  if (bitCount == 1) {
+    info.Header.biClrUsed = 2;
+    info.Colors[1] = RGBQUAD{255, 255, 255, 0};
+  }
+  return info;
+}
 
 // The canvas keeps a memory DC with the bitmap selected, made when first asked for.
 class TBitmap::TBitmapCanvas : public TCanvas {

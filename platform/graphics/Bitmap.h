@@ -14,6 +14,16 @@ enum TPixelFormat { pf1bit, pf24bit, pf32bit };
 // which Draw blends over the destination; afIgnored: the pixels are drawn opaque.
 enum TAlphaFormat { afIgnored, afDefined };
 
+// BITMAPINFO with room for the colour table of a 1-bit bitmap (black, white).
+struct TDibInfo {
+  BITMAPINFOHEADER Header{};
+  RGBQUAD Colors[2]{};
+  BITMAPINFO* Info() { return reinterpret_cast<BITMAPINFO*>(this); }
+  const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(this); }
+};
+// The header of uncompressed pixels of 1, 24 or 32 bits; a negative height is top-down.
+TDibInfo MakeDibInfo(int width, int height, int bitCount);
+
 class TBitmap : public TGraphic {
  public:
   TBitmap();

@@ -34,15 +34,9 @@ void TPixelBitmap::Assign(const TGraphic& source) {
 
 void TPixelBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
   if (Empty()) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = Width();
-  info.bmiHeader.biHeight = -Height();  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = static_cast<WORD>(FPixels.BitCount());
-  info.bmiHeader.biCompression = BI_RGB;
+  const TDibInfo info = MakeDibInfo(Width(), -Height(), FPixels.BitCount());  // top-down
   StretchDIBits(canvas.Handle(), rect.Left, rect.Top, rect.Width(), rect.Height(), 0, 0, Width(), Height(),
-                FPixels.Bits(), &info, DIB_RGB_COLORS, canvas.CopyMode());
+                FPixels.Bits(), info.Info(), DIB_RGB_COLORS, canvas.CopyMode());
 }
 
 void TPixelBitmap::SetSize(int width, int height) {

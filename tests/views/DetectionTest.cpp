@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -334,4 +335,49 @@ TEST(DetectCharacterSet, RunsOfWholeCharactersLeaveTheResultAlone) {
       }
     }
   }
+}
+
+// The EUC-JP test, byte by byte as the encoding reads: plain bytes, pairs of A1..FE, 8E
+// with one of A1..FE, 8F with two; a sequence cut by the sample's end passes; at least
+// one sequence must be there.
+bool ReferenceEucJp(const Bytes& sample) {
+  auto plain = [](uint8_t b) { return (b >= 0x20 && b <= 0x7F) || b == 0 || b == 9 || b == 10 || b == 12 || b == 13; };
+  auto high = [](uint8_t b) { return b >= 0xA1 && b <= 0xFE; };
+  bool opened = false;
+  for (size_t i = 0; i < sample.size();) {
+    const uint8_t b = sample[i];
+    size_t length = 0;
+    if (plain(b)) length = 1;
+    else if (high(b) || b == 0x8E) length = 2;
+    else if (b == 0x8F) length = 3;
+    else return false;
+    if (length > 1) opened = true;
+    for (size_t k = 1; k < length && i + k < sample.size(); ++k)
+      if (!high(sample[i + k])) return false;
+    i += length;
+  }
+  return opened;
+}
+
+// Long samples of EUC-JP with a few bytes changed, so that every kind of byte meets every
+// place of the 16- and 64-byte steps of the fast scans, in runs of any length and parity.
+TEST(DetectCharacterSet, EucJpAgreesWithAByteByByteWalk) {
+  const Bytes pieces[] = {B({0xA4, 0xA2}), B({0xC6, 0xFC, 0xCB, 0xDC}), B({0x8E, 0xB1}), B({0x8F, 0xA1, 0xA1}),
+                          Text(" "),       Text("ab\r\n"),             B({0xA1, 0xA3, 0x8E, 0xDF}), B({0xFE, 0xFE})};
+  const uint8_t changes[] = {0xA1, 0xFE, 0x8E, 0x8F, 0xFF, 0xA0, 0x80, 0x1B, 0x01, 'a', 0x0A, 0x00};
+  std::mt19937 random(2024);
+  int passed = 0;
+  for (int round = 0; round < 4000; ++round) {
+    Bytes sample;
+    const size_t target = random() % 300;
+    while (sample.size() < target) sample = sample + pieces[random() % std::size(pieces)];
+    const int edits = round % 3;  // none in a third of the samples
+    for (int e = 0; e < edits && !sample.empty(); ++e)
+      sample[random() % sample.size()] = changes[random() % std::size(changes)];
+    const bool expected = ReferenceEucJp(sample);
+    passed += expected;
+    ASSERT_EQ(LooksLikeEucJp(sample), expected) << Hex(sample) << " round " << round;
+  }
+  EXPECT_GT(passed, 1000);  // both outcomes are well represented
+  EXPECT_LT(passed, 3500);
 }
