@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KP_SEARCH_AVX2 1
+#endif
 
 #include "platform/base/Format.h"
 
@@ -56,11 +60,72 @@ bool MatchesAt(const uint8_t* p, TByteSpan APattern) {
   return p[0] == APattern.front() && std::memcmp(p, APattern.data(), APattern.size()) == 0;
 }
 
+#if defined(KP_SEARCH_AVX2)
+// The forward filter with AVX2 where the processor has it, 128 starts at a time: it more
+// than doubles the speed, which decides whether a search keeps up with reading the file.
+
+// The starts p..p+31 whose first and last bytes match, as bytes of all ones.
+__attribute__((target("avx2"), always_inline)) inline __m256i CandidateBytes32(const uint8_t* p, size_t ATail,
+                                                                                __m256i AFirst, __m256i ALast) {
+  const __m256i heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i tails = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + ATail));
+  return _mm256_and_si256(_mm256_cmpeq_epi8(heads, AFirst), _mm256_cmpeq_epi8(tails, ALast));
+}
+
+__attribute__((target("avx2"), always_inline)) inline uint64_t MaskBits64(__m256i ALow, __m256i AHigh) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(ALow)) |
+         uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(AHigh))} << 32;
+}
+
+constexpr ptrdiff_t kAvx2Starts = 128;
+
+// The first match, with AFound; otherwise the first start left untested (fewer than 128
+// starts remain from there).
+__attribute__((target("avx2"))) const uint8_t* FindFirstAvx2(const uint8_t* p, const uint8_t* ALastStart,
+                                                             TByteSpan APattern, bool& AFound) {
+  const size_t tail = APattern.size() - 1;
+  const __m256i first = _mm256_set1_epi8(static_cast<char>(APattern.front()));
+  const __m256i last = _mm256_set1_epi8(static_cast<char>(APattern.back()));
+  AFound = false;
+  for (; ALastStart - p >= kAvx2Starts - 1; p += kAvx2Starts) {
+    const __m256i c0 = CandidateBytes32(p, tail, first, last);
+    const __m256i c1 = CandidateBytes32(p + 32, tail, first, last);
+    const __m256i c2 = CandidateBytes32(p + 64, tail, first, last);
+    const __m256i c3 = CandidateBytes32(p + 96, tail, first, last);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(c0, c1), _mm256_or_si256(c2, c3));
+    if (_mm256_testz_si256(any, any)) continue;
+    const uint64_t halves[2] = {MaskBits64(c0, c1), MaskBits64(c2, c3)};
+    for (int half = 0; half < 2; ++half) {
+      const uint8_t* base = p + half * 64;
+      for (uint64_t bits = halves[half]; bits != 0; bits &= bits - 1) {
+        if (MatchesAt(base + std::countr_zero(bits), APattern)) {
+          AFound = true;
+          return base + std::countr_zero(bits);
+        }
+      }
+    }
+  }
+  return p;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 // The first start in ABegin..AEnd where the whole pattern lies inside; AEnd when none.
 const uint8_t* FindFirst(const uint8_t* ABegin, const uint8_t* AEnd, TByteSpan APattern) {
   if (AEnd - ABegin < static_cast<ptrdiff_t>(APattern.size())) return AEnd;
   const uint8_t* lastStart = AEnd - APattern.size();
   const uint8_t* p = ABegin;
+#if defined(KP_SEARCH_AVX2)
+  if (HasAvx2()) {
+    bool found = false;
+    p = FindFirstAvx2(p, lastStart, APattern, found);
+    if (found) return p;
+  }
+#endif
 #if defined(__SSE2__)
   const __m128i first = _mm_set1_epi8(static_cast<char>(APattern.front()));
   const __m128i last = _mm_set1_epi8(static_cast<char>(APattern.back()));
@@ -148,24 +213,28 @@ TBytes EncodeTextPattern(StringView AText, TQdCharacterSet ACharacterSet) {
 
 int64_t SearchForward(TStream& AStream, int64_t ASize, int64_t AStart, TByteSpan APattern, int32_t ABlockSize) {
   if (!CanSearch(ASize, APattern, ABlockSize)) return -1;
-  // Each block is read after the last pattern length less one bytes of the data before it.
+  // Each block is read after the last pattern length less one bytes of the data before it,
+  // to a cache-line boundary: an unaligned target slows the system's copy.
+  constexpr size_t kAlign = 64;
   const size_t overlap = APattern.size() - 1;
+  const size_t head = (overlap + kAlign - 1) / kAlign * kAlign;
   int64_t p = std::max<int64_t>(AStart, 0);
   const auto block = static_cast<int32_t>(std::clamp<int64_t>(ASize - p, 0, ABlockSize));
-  const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(overlap + static_cast<size_t>(block));
+  const auto memory = std::make_unique_for_overwrite<uint8_t[]>(kAlign + head + static_cast<size_t>(block));
+  uint8_t* const target = memory.get() + (kAlign - reinterpret_cast<uintptr_t>(memory.get()) % kAlign) % kAlign + head;
   size_t kept = 0;
   AStream.Seek(p, TSeekOrigin::soBeginning);
   while (p < ASize) {
     const auto want = static_cast<int32_t>(std::min<int64_t>(block, ASize - p));
-    const int32_t got = std::max(AStream.Read(buffer.get() + kept, want), 0);
-    const uint8_t* begin = buffer.get();
-    const uint8_t* end = begin + kept + got;
+    const int32_t got = std::max(AStream.Read(target, want), 0);
+    const uint8_t* begin = target - kept;
+    const uint8_t* end = target + got;
     const uint8_t* hit = FindFirst(begin, end, APattern);
     if (hit != end) return p - static_cast<int64_t>(kept) + (hit - begin);
     if (got < want) break;  // the data ends in this block
     p += got;
     const size_t keep = std::min(overlap, kept + static_cast<size_t>(got));
-    std::memmove(buffer.get(), end - keep, keep);
+    std::memmove(target - keep, end - keep, keep);
     kept = keep;
   }
   return -1;

@@ -113,6 +113,36 @@ TEST(QdBinaryViewSearch, MatchesAcrossBlockBoundariesBothWays) {
   }
 }
 
+// The forward filter takes many starts at a time: a match at any offset within and across
+// those groups and the blocks, after near-misses (first and last bytes right, a middle byte
+// wrong) in the same group, and patterns longer than a group.
+TEST(QdBinaryViewSearch, ForwardFindsTheFirstMatchAfterNearMissesAtEveryOffset) {
+  for (size_t length : {1, 2, 8, 130, 300}) {
+    TBytes p(length);
+    uint32_t x = 2463534242u;  // bytes 0x80..0xFE in no period, so p never overlaps itself
+    for (uint8_t& b : p) b = static_cast<uint8_t>(0x80 + (x ^= x << 13, x ^= x >> 17, x ^= x << 5) % 127);
+    TBytes nearMiss = p;
+    if (length > 2) nearMiss[length / 2] = 0xFF;
+    for (int32_t block : {97, 128, 259, kQdSearchBlockSize}) {
+      for (size_t at = 0; at < 700; at += (at < 300 ? 1 : 37)) {
+        TBytes data = Filler(at + 3 * length + 100);
+        if (length > 2 && at >= length + 3) Put(data, at - length - 3, nearMiss);
+        Put(data, at, p);
+        if (length > 2) Put(data, at + length, nearMiss);
+        TProbeStream s(data);
+        const int64_t size = static_cast<int64_t>(data.size());
+        ASSERT_EQ(SearchForward(s, size, 0, p, block), static_cast<int64_t>(at)) << length << " " << block << " " << at;
+        // A second match after the first is found from the first's next byte.
+        Put(data, at + 2 * length + 7, p);
+        TProbeStream twice(data);
+        ASSERT_EQ(SearchForward(twice, size, static_cast<int64_t>(at) + 1, p, block),
+                  static_cast<int64_t>(at + 2 * length + 7))
+            << length << " " << block << " " << at;
+      }
+    }
+  }
+}
+
 // The searches as the view runs them, across the boundary of their real blocks.
 TEST(QdBinaryViewSearch, MatchesAcrossTheDefaultBlockBoundary) {
   const int64_t block = kQdSearchBlockSize;
