@@ -134,17 +134,34 @@ TEST_F(MainFormTest, SwitchingTheLanguageRecaptionsMenusAndEmptyTabsOnly) {
   EXPECT_EQ(NewTabCaption, u"New tab");
 }
 
+namespace {
+
+// Ends a child of a death test with its verdict, its failures on the error stream that
+// the parent shows.
+[[noreturn]] void ExitWithTheChildsResult() {
+  const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+  for (int i = 0; i < result.total_part_count(); ++i) {
+    const ::testing::TestPartResult& part = result.GetTestPartResult(i);
+    if (part.failed()) std::fprintf(stderr, "%s:%d: %s\n", part.file_name(), part.line_number(), part.summary());
+  }
+  std::exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+}  // namespace
+
 void MainFormTest::CheckFullScreen() {
   TMainForm& form = Open({Path("a.txt")});
   const TRect normal = form.BoundsRect();
   form.ActViewToggleShowInFullScreenExecute();
-  Pump();
+  // Wine carries a window's new state over its X connection: on a busy machine it lands
+  // after more than one round of messages.
+  PumpUntil([&] { return form.FullScreen() && form.WindowState() == wsMaximized && !form.InfoPanel->Visible(); });
   EXPECT_TRUE(form.FullScreen());
   EXPECT_EQ(form.Menu(), nullptr);
   EXPECT_FALSE(form.InfoPanel->Visible());
   EXPECT_EQ(form.WindowState(), wsMaximized);
   form.ActViewToggleShowInFullScreenExecute();
-  Pump();
+  PumpUntil([&] { return !form.FullScreen() && form.WindowState() == wsNormal && form.BoundsRect() == normal; });
   EXPECT_FALSE(form.FullScreen());
   EXPECT_EQ(form.WindowState(), wsNormal);
   EXPECT_EQ(form.BoundsRect(), normal);
@@ -153,11 +170,11 @@ void MainFormTest::CheckFullScreen() {
   EXPECT_FALSE(form.ListPanel->Visible());
 
   form.SetWindowState(wsMaximized);
-  Pump();
+  PumpUntil([&] { return IsZoomed(form.Handle()) != FALSE; });
   form.ActViewToggleShowInFullScreenExecute();
-  Pump();
+  PumpUntil([&] { return form.FullScreen() && form.Menu() == nullptr; });
   form.ActViewToggleShowInFullScreenExecute();
-  Pump();
+  PumpUntil([&] { return !form.FullScreen() && form.WindowState() == wsMaximized; });
   EXPECT_EQ(form.WindowState(), wsMaximized);
   EXPECT_EQ(form.BorderStyle(), bsSizeable);
   // Back to normal before the window goes (see below).
@@ -174,7 +191,7 @@ TEST_F(MainFormTest, FullScreenReturnsToTheSamePlaceAndState) {
       {
         CheckFullScreen();
         CloseWindow();
-        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        ExitWithTheChildsResult();
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -203,17 +220,6 @@ std::string RectText(const RECT& r) {
 // Moves the real pointer, as the user's mouse does.
 void MovePointer(int x, int y) { SetCursorPos(x, y); }
 
-// Ends a child of a death test with its verdict, its failures on the error stream that
-// the parent shows.
-[[noreturn]] void ExitWithTheChildsResult() {
-  const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
-  for (int i = 0; i < result.total_part_count(); ++i) {
-    const ::testing::TestPartResult& part = result.GetTestPartResult(i);
-    if (part.failed()) std::fprintf(stderr, "%s:%d: %s\n", part.file_name(), part.line_number(), part.summary());
-  }
-  std::exit(::testing::Test::HasFailure() ? 1 : 0);
-}
-
 }  // namespace
 
 void MainFormTest::CheckFullScreenCoversTheMonitor(bool maximised) {
@@ -230,14 +236,17 @@ void MainFormTest::CheckFullScreenCoversTheMonitor(bool maximised) {
   Pump();
 
   form.ActViewToggleShowInFullScreenExecute();
-  Pump();
+  // The client area is the monitor, and the strip's top row is the screen's top row.
+  auto clientOnScreen = [&] {
+    RECT client;
+    GetClientRect(form.Handle(), &client);
+    MapWindowPoints(form.Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    return RectText(client);
+  };
+  PumpUntil([&] { return form.FullScreen() && clientOnScreen() == RectText(monitor); });
   ASSERT_TRUE(form.FullScreen());
   ASSERT_EQ(form.Menu(), nullptr);
-  // The client area is the monitor, and the strip's top row is the screen's top row.
-  RECT client;
-  GetClientRect(form.Handle(), &client);
-  MapWindowPoints(form.Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
-  EXPECT_EQ(RectText(client), RectText(monitor));
+  EXPECT_EQ(clientOnScreen(), RectText(monitor));
   const RECT strip = ScreenRectOf(*form.TabSet201);
   EXPECT_EQ(strip.top, monitor.top);
   EXPECT_EQ(strip.left, monitor.left);
@@ -256,7 +265,7 @@ void MainFormTest::CheckFullScreenCoversTheMonitor(bool maximised) {
   MovePointer((monitor.left + monitor.right) / 2, (monitor.top + monitor.bottom) / 2);
 
   form.ActViewToggleShowInFullScreenExecute();
-  Pump();
+  PumpUntil([&] { return !form.FullScreen() && form.WindowState() == (maximised ? wsMaximized : wsNormal); });
   EXPECT_FALSE(form.FullScreen());
   EXPECT_EQ(form.Menu(), form.MainMenu1.get());
   EXPECT_EQ(form.BorderStyle(), bsSizeable);
