@@ -186,8 +186,8 @@ void TQdTextLayout::Build(const TQdTextLayoutOptions& AOptions, int AParts) {
     return;
   }
   // Each part takes a run of source lines: it counts their display lines first, and once
-  // every part's place is known it writes them there. Wrapping twice costs less than
-  // gathering them and copying, since fresh memory is slow to touch on some machines.
+  // every part's place is known it writes them there. Wrapping twice needs no memory
+  // beyond the display lines themselves.
   auto firstLine = [&](int APart) { return static_cast<int32_t>(int64_t{srcCount} * APart / parts); };
   std::vector<size_t> starts(static_cast<size_t>(parts) + 1, 0);
   TWorkerPool& pool = TWorkerPool::Shared();

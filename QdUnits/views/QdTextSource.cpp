@@ -76,6 +76,14 @@ size_t FindLineControl(const char16_t* text, size_t from, size_t count) {
   return i;
 }
 
+// Runs AFn(0) .. AFn(AParts - 1) on the shared worker pool; one part runs on the calling
+// thread alone, without starting the pool.
+template <class TFn>
+void RunParts(size_t AParts, TFn&& AFn) {
+  if (AParts == 1) AFn(0);
+  else TWorkerPool::Shared().Run(static_cast<int>(AParts), AFn);
+}
+
 }  // namespace
 
 struct TQdTextSource::TDecodeState {
@@ -183,7 +191,7 @@ void TQdTextSource::DecodePieces(TDecodeState& AState, const uint8_t* ABytes, si
     if (target > cuts[k]) cuts[k] += DecodableLength(AState.Charset, ABytes + cuts[k], target - cuts[k]);
   }
   cuts[parts] = ACount;
-  TWorkerPool::Shared().Run(static_cast<int>(parts), [&](int APart) {
+  RunParts(parts, [&](int APart) {
     const size_t k = static_cast<size_t>(APart);
     String& piece = AState.Pieces[k];
     piece.clear();
@@ -208,7 +216,7 @@ bool TQdTextSource::TakePieces(TDecodeState& AState) {
   // Every unit the text grows by is written by the copies; on several threads, since the
   // first touch of fresh pages can cost more than the copying itself.
   FText.resize(from + units);
-  TWorkerPool::Shared().Run(static_cast<int>(parts), [&](int APart) {
+  RunParts(parts, [&](int APart) {
     const String& piece = AState.Pieces[static_cast<size_t>(APart)];
     std::copy(piece.begin(), piece.end(), FText.begin() + static_cast<std::ptrdiff_t>(from + offsets[static_cast<size_t>(APart)]));
   });
