@@ -106,9 +106,11 @@ void TQdTextSource::LoadFromStream(TStream& AStream, TQdCharacterSet ACharacterS
   const int64_t size = AStream.Size();
   const int parts = LoadParts(size, ACharacterSet);
   // A step holds a sixteenth of the text at most: its buffers are fresh memory, whose
-  // first touch can cost more than decoding into it. Still, a step gives each thread a
-  // few hundred microseconds of work, above the cost of handing it over.
-  const int32_t chunk = static_cast<int32_t>(std::clamp<int64_t>(size / (16 * parts), int64_t{1} << 16, kDefaultChunkSize));
+  // first touch can cost more than decoding into it. Yet the fewer the steps, the less
+  // the calling thread waits at their ends for a worker that a busy machine holds up.
+  const int32_t chunk = parts == 1 ? kDefaultChunkSize
+                                   : static_cast<int32_t>(std::clamp<int64_t>(size / (16 * parts), int64_t{1} << 16,
+                                                                              int64_t{1} << 20));
   LoadFromStream(AStream, ACharacterSet, chunk, parts);
 }
 

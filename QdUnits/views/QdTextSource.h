@@ -44,8 +44,7 @@ struct TQdUninitAllocator : std::allocator<T> {
 
 class TQdTextSource {
  public:
-  // Bytes read at once: a step of a load on the calling thread alone, and the most that
-  // one piece of a step on the worker pool takes.
+  // Bytes read and decoded per step by the calling thread alone.
   static constexpr int32_t kDefaultChunkSize = 1 << 18;
   // From this size on a load decodes on the shared worker pool: below it, waking the
   // workers would cost about what they save.
