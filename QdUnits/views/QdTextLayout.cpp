@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/base/WorkerPool.h"
+
 namespace {
 
 // The width of every unit, looked up once (the layout asks for each unit of the text):
@@ -87,14 +89,22 @@ int ClampColumnCount(int AColumnCount) { return std::clamp(AColumnCount, kQdMinC
 
 int QdUnitWidth(char16_t AChar, uint32_t ASourceColumn) { return UnitWidth(UnitWidths(), AChar, ASourceColumn); }
 
-void TQdTextLayout::TDisplayLines::push_back(const TDisplayLine& ALine) {
-  if (FCount == FBlocks.size() * kBlockSize) FBlocks.push_back(std::make_unique_for_overwrite<TBlock>());
-  TBlock& block = *FBlocks[FCount / kBlockSize];
-  const size_t k = FCount % kBlockSize;
+void TQdTextLayout::TDisplayLines::Set(size_t AIndex, const TDisplayLine& ALine) {
+  TBlock& block = *FBlocks[AIndex / kBlockSize];
+  const size_t k = AIndex % kBlockSize;
   block.SrcLine[k] = ALine.SrcLine;
   block.SrcIndex[k] = ALine.SrcIndex;
   block.Flags[k] = static_cast<uint8_t>(ALine.StartColumnMod4 | (ALine.LineBreak ? 4 : 0));
-  ++FCount;
+}
+
+void TQdTextLayout::TDisplayLines::push_back(const TDisplayLine& ALine) {
+  if (FCount == FBlocks.size() * kBlockSize) FBlocks.push_back(std::make_unique_for_overwrite<TBlock>());
+  Set(FCount++, ALine);
+}
+
+void TQdTextLayout::TDisplayLines::Resize(size_t ACount) {
+  while (FBlocks.size() * kBlockSize < ACount) FBlocks.push_back(std::make_unique_for_overwrite<TBlock>());
+  FCount = ACount;
 }
 
 void TQdTextLayout::TDisplayLines::FreeUnused() {
@@ -109,45 +119,93 @@ void TQdTextLayout::TDisplayLines::clear() {
 
 void TQdTextLayout::Clear() { FLines.clear(); }
 
-void TQdTextLayout::Build(const TQdTextLayoutOptions& AOptions) {
+namespace {
+
+// Breaks a source line into display lines, handing each to AEmit in order: its start in
+// the line, the source column there mod 4, and whether it is the line's last.
+template <class TEmit>
+void WrapLine(StringView AText, uint32_t AColumns, const TBreakClasses& AClasses,
+              const uint8_t* AUnitWidths, TEmit&& AEmit) {
+  const size_t n = AText.size();
+  // Source columns wrap around at 2^32, which keeps their differences and their value
+  // mod 4 (all that tabs need).
+  uint32_t column = 0;     // source column after unit i
+  size_t cur = 0;          // start of the segment being built
+  uint32_t curColumn = 0;  // its source column
+  uint32_t recent = 0;     // widths of the last units, unit i in the lowest byte
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t width = static_cast<uint32_t>(UnitWidth(AUnitWidths, AText[i], column));
+    column += width;
+    recent = recent << 8 | width;
+    if (column - curColumn <= AColumns || i == cur) continue;  // the first unit of a segment always stays on it
+    const size_t s = NextSegmentStart(AText, i, cur, AClasses);
+    if (s >= n) break;  // hanging characters ended the line
+    AEmit(static_cast<int32_t>(cur), static_cast<uint8_t>(curColumn % 4), false);
+    // A break moves at most four units back (never to or before cur, so they all lie in
+    // `recent`) or a few ahead.
+    uint32_t startColumn = column;
+    if (s <= i) {
+      for (size_t k = 0; k <= i - s; ++k) startColumn -= recent >> (8 * k) & 0xFF;
+    } else {
+      for (size_t k = i + 1; k < s; ++k) startColumn += static_cast<uint32_t>(UnitWidth(AUnitWidths, AText[k], startColumn));
+    }
+    cur = s;
+    curColumn = startColumn;
+    recent = static_cast<uint32_t>(UnitWidth(AUnitWidths, AText[s], startColumn));
+    column = startColumn + recent;
+    i = s;
+  }
+  AEmit(static_cast<int32_t>(cur), static_cast<uint8_t>(curColumn % 4), true);
+}
+
+}  // namespace
+
+int TQdTextLayout::BuildParts(const TQdTextSource& ASource) {
+  // Below this, waking the workers costs about what they save.
+  constexpr int32_t kParallelUnits = int32_t{1} << 20;
+  if (ASource.TextLength() < kParallelUnits || ASource.LineCount() < 2) return 1;
+  // More parts than threads even out a core that is busy elsewhere.
+  return std::min(2 * TWorkerPool::Shared().Threads(), ASource.LineCount());
+}
+
+void TQdTextLayout::Build(const TQdTextLayoutOptions& AOptions) { Build(AOptions, BuildParts(FSource)); }
+
+void TQdTextLayout::Build(const TQdTextLayoutOptions& AOptions, int AParts) {
   FLines.Reset();
   const int srcCount = FSource.LineCount();
   const uint32_t columns = static_cast<uint32_t>(ClampColumnCount(AOptions.ColumnCount));
   const TBreakClasses classes(AOptions);
   const uint8_t* unitWidths = UnitWidths();
-  for (int32_t line = 0; line < srcCount; ++line) {
-    const StringView text = FSource.Line(line);
-    const size_t n = text.size();
-    // Source columns wrap around at 2^32, which keeps their differences and their value
-    // mod 4 (all that tabs need).
-    uint32_t column = 0;     // source column after unit i
-    size_t cur = 0;          // start of the segment being built
-    uint32_t curColumn = 0;  // its source column
-    uint32_t recent = 0;     // widths of the last units, unit i in the lowest byte
-    for (size_t i = 0; i < n; ++i) {
-      const uint32_t width = static_cast<uint32_t>(UnitWidth(unitWidths, text[i], column));
-      column += width;
-      recent = recent << 8 | width;
-      if (column - curColumn <= columns || i == cur) continue;  // the first unit of a segment always stays on it
-      const size_t s = NextSegmentStart(text, i, cur, classes);
-      if (s >= n) break;  // hanging characters ended the line
-      FLines.push_back({line, static_cast<int32_t>(cur), static_cast<uint8_t>(curColumn % 4), false});
-      // A break moves at most four units back (never to or before cur, so they all lie in
-      // `recent`) or a few ahead.
-      uint32_t startColumn = column;
-      if (s <= i) {
-        for (size_t k = 0; k <= i - s; ++k) startColumn -= recent >> (8 * k) & 0xFF;
-      } else {
-        for (size_t k = i + 1; k < s; ++k) startColumn += static_cast<uint32_t>(UnitWidth(unitWidths, text[k], startColumn));
-      }
-      cur = s;
-      curColumn = startColumn;
-      recent = static_cast<uint32_t>(UnitWidth(unitWidths, text[s], startColumn));
-      column = startColumn + recent;
-      i = s;
-    }
-    FLines.push_back({line, static_cast<int32_t>(cur), static_cast<uint8_t>(curColumn % 4), true});
+  const int parts = std::clamp(AParts, 1, std::max(srcCount, 1));
+  if (parts == 1) {
+    for (int32_t line = 0; line < srcCount; ++line)
+      WrapLine(FSource.Line(line), columns, classes, unitWidths, [&](int32_t AStart, uint8_t AMod4, bool ABreak) {
+        FLines.push_back({line, AStart, AMod4, ABreak});
+      });
+    FLines.FreeUnused();
+    return;
   }
+  // Each part takes a run of source lines: it counts their display lines first, and once
+  // every part's place is known it writes them there. Wrapping twice needs no memory
+  // beyond the display lines themselves.
+  auto firstLine = [&](int APart) { return static_cast<int32_t>(int64_t{srcCount} * APart / parts); };
+  std::vector<size_t> starts(static_cast<size_t>(parts) + 1, 0);
+  TWorkerPool& pool = TWorkerPool::Shared();
+  pool.Run(parts, [&](int APart) {
+    size_t count = 0;
+    for (int32_t line = firstLine(APart); line < firstLine(APart + 1); ++line)
+      WrapLine(FSource.Line(line), columns, classes, unitWidths, [&count](int32_t, uint8_t, bool) { ++count; });
+    starts[static_cast<size_t>(APart) + 1] = count;
+  });
+  for (size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+  FLines.Resize(starts.back());
+  pool.Run(parts, [&](int APart) {
+    size_t at = starts[static_cast<size_t>(APart)];
+    for (int32_t line = firstLine(APart); line < firstLine(APart + 1); ++line)
+      WrapLine(FSource.Line(line), columns, classes, unitWidths, [&](int32_t AStart, uint8_t AMod4, bool ABreak) {
+        FLines.Set(at++, {line, AStart, AMod4, ABreak});
+      });
+  });
   FLines.FreeUnused();
 }
 

@@ -46,6 +46,11 @@ class TQdTextLayout {
   // Breaks every source line anew; without source lines this is the empty view's layout
   // (one empty display line and no end-of-file line).
   void Build(const TQdTextLayoutOptions& AOptions);
+  // The same in AParts runs of source lines at once on the shared worker pool (1: on the
+  // calling thread alone); the display lines do not depend on it.
+  void Build(const TQdTextLayoutOptions& AOptions, int AParts);
+  // The runs Build splits a text into: 1 for small texts, which then never wake the pool.
+  static int BuildParts(const TQdTextSource& ASource);
   void Clear();
 
   bool HasText() const { return !FLines.empty(); }
@@ -114,6 +119,10 @@ class TQdTextLayout {
       return {block.SrcLine[k], block.SrcIndex[k], static_cast<uint8_t>(block.Flags[k] & 3), (block.Flags[k] & 4) != 0};
     }
     void push_back(const TDisplayLine& ALine);
+    // ACount lines, those beyond the present ones unset until Set; lines apart may be set
+    // from different threads at once.
+    void Resize(size_t ACount);
+    void Set(size_t AIndex, const TDisplayLine& ALine);
     // Keeps the blocks for the next build; FreeUnused gives back those it did not fill.
     void Reset() { FCount = 0; }
     void FreeUnused();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/base/WorkerPool.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -74,17 +76,48 @@ size_t FindLineControl(const char16_t* text, size_t from, size_t count) {
   return i;
 }
 
+// Runs AFn(0) .. AFn(AParts - 1) on the shared worker pool; one part runs on the calling
+// thread alone, without starting the pool.
+template <class TFn>
+void RunParts(size_t AParts, TFn&& AFn) {
+  if (AParts == 1) AFn(0);
+  else TWorkerPool::Shared().Run(static_cast<int>(AParts), AFn);
+}
+
 }  // namespace
 
+struct TQdTextSource::TDecodeState {
+  TQdCharacterSet Charset;
+  const TEncoding* Encoding;
+  int64_t TotalBytes;  // all bytes to decode, the mark left out
+  int64_t MaxUnits;    // the most units they can make
+  int64_t DecodedBytes = 0;
+  size_t StepBytes = 0;        // the bytes the pieces hold
+  std::vector<String> Pieces;  // each part's units, their room kept from step to step
+};
+
 void TQdTextSource::Clear() {
-  FText = String();
+  FText = TUnits();
   FLineStarts.assign(1, 0);
 }
 
-void TQdTextSource::LoadFromStream(TStream& AStream, TQdCharacterSet ACharacterSet, int32_t AChunkSize) {
+void TQdTextSource::LoadFromStream(TStream& AStream, TQdCharacterSet ACharacterSet) {
+  Clear();
+  const int64_t size = AStream.Size();
+  const int parts = LoadParts(size, ACharacterSet);
+  // A step holds a sixteenth of the text at most: its buffers are fresh memory, whose
+  // first touch can cost more than decoding into it. Yet the fewer the steps, the less
+  // the calling thread waits at their ends for a worker that a busy machine holds up.
+  const int32_t chunk = parts == 1 ? kDefaultChunkSize
+                                   : static_cast<int32_t>(std::clamp<int64_t>(size / (16 * parts), int64_t{1} << 16,
+                                                                              int64_t{1} << 20));
+  LoadFromStream(AStream, ACharacterSet, chunk, parts);
+}
+
+void TQdTextSource::LoadFromStream(TStream& AStream, TQdCharacterSet ACharacterSet, int32_t AChunkSize, int AParts) {
   Clear();
   try {
-    DecodeStream(AStream, ACharacterSet, std::max(AChunkSize, 1));
+    DecodeStream(AStream, ACharacterSet, std::max(AChunkSize, 1), std::max(AParts, 1));
     // The last line ends at the text's end, unless a break ended it there already.
     if (static_cast<size_t>(FLineStarts.back()) != FText.size()) FLineStarts.push_back(static_cast<int32_t>(FText.size()));
     TrimCapacity(FText);
@@ -95,27 +128,37 @@ void TQdTextSource::LoadFromStream(TStream& AStream, TQdCharacterSet ACharacterS
   }
 }
 
-void TQdTextSource::DecodeStream(TStream& AStream, TQdCharacterSet ACharacterSet, int32_t AChunkSize) {
+int TQdTextSource::LoadParts(int64_t ASize, TQdCharacterSet ACharacterSet) {
+  if (ASize < kParallelLoadSize || ACharacterSet == qcsISO2022JP) return 1;
+  // More parts than threads even out a core that is busy elsewhere.
+  return 2 * TWorkerPool::Shared().Threads();
+}
+
+void TQdTextSource::DecodeStream(TStream& AStream, TQdCharacterSet ACharacterSet, int32_t AChunkSize, int AParts) {
   const TEncodingRef encoding = CharacterSetToEncoding(ACharacterSet);
   const TBytes preamble = encoding->GetPreamble();
   const int64_t size = std::max<int64_t>(AStream.Size(), 0);
   // No unit takes less than one byte (two in UTF-16).
   const bool twoBytesPerUnit = ACharacterSet == qcsUTF16LE || ACharacterSet == qcsUTF16BE;
-  const int64_t maxUnits = std::min<int64_t>(twoBytesPerUnit ? size / 2 : size, kQdMaxTextLength);
+  TDecodeState state{ACharacterSet, encoding.get(), size - static_cast<int64_t>(preamble.size()),
+                     std::min<int64_t>(twoBytesPerUnit ? size / 2 : size, kQdMaxTextLength)};
+  state.Pieces.resize(ACharacterSet == qcsISO2022JP ? 1 : static_cast<size_t>(AParts));
 
   const size_t chunk = static_cast<size_t>(AChunkSize);
+  const size_t step = chunk * state.Pieces.size();
   std::vector<uint8_t> buffer;
   if (ACharacterSet == qcsISO2022JP) buffer.reserve(static_cast<size_t>(std::min<int64_t>(size, kQdMaxTextLength)) + chunk);
   size_t filled = 0;
-  int64_t decodedBytes = 0;
   bool markChecked = false;
   bool atEnd = false;
   AStream.SetPosition(0);
   while (!atEnd) {
-    if (buffer.size() < filled + chunk) buffer.resize(filled + chunk);
-    const int32_t got = AStream.Read(buffer.data() + filled, AChunkSize);
-    if (got <= 0) atEnd = true;
-    else filled += static_cast<size_t>(got);
+    if (buffer.size() < filled + step) buffer.resize(filled + step);
+    for (size_t k = 0; k < state.Pieces.size() && !atEnd; ++k) {
+      const int32_t got = AStream.Read(buffer.data() + filled, AChunkSize);
+      if (got <= 0) atEnd = true;
+      else filled += static_cast<size_t>(got);
+    }
 
     size_t begin = 0;
     if (!markChecked) {
@@ -127,14 +170,11 @@ void TQdTextSource::DecodeStream(TStream& AStream, TQdCharacterSet ACharacterSet
     const size_t usable =
         atEnd ? filled : begin + DecodableLength(ACharacterSet, buffer.data() + begin, filled - begin);
     if (usable > begin) {
-      // No character set makes more than one unit of a byte.
-      MakeRoom(usable - begin, decodedBytes, size - static_cast<int64_t>(preamble.size()), maxUnits);
-      const size_t from = FText.size();
-      encoding->AppendString(buffer.data() + begin, usable - begin, FText);
-      if (FText.size() > static_cast<size_t>(kQdMaxTextLength)) throw EOutOfResources(u"The text is too long to show");
-      decodedBytes += static_cast<int64_t>(usable - begin);
-      if (!ScanLines(from)) return;  // the text ends at its first NUL
+      DecodePieces(state, buffer.data() + begin, usable - begin);
+      if (atEnd) std::vector<uint8_t>().swap(buffer);  // all bytes are decoded: room for the text
+      if (!TakePieces(state)) return;                   // the text ends at its first NUL
     }
+    if (atEnd) return;
     std::memmove(buffer.data(), buffer.data() + usable, filled - usable);
     filled -= usable;
     // Only ISO-2022-JP gathers its bytes; no more of them can fit the longest text.
@@ -142,28 +182,70 @@ void TQdTextSource::DecodeStream(TStream& AStream, TQdCharacterSet ACharacterSet
   }
 }
 
-void TQdTextSource::MakeRoom(size_t AUnits, int64_t ADecodedBytes, int64_t ATotalBytes, int64_t AMaxUnits) {
-  if (FText.capacity() - FText.size() >= AUnits) return;
-  size_t capacity = FText.size() + AUnits;
-  if (ADecodedBytes > 0) {
-    // Room for the whole text at the units per byte so far, and an eighth more, so that
-    // the text is seldom moved while it grows.
-    const double unitsPerByte = static_cast<double>(FText.size()) / static_cast<double>(ADecodedBytes);
-    const double estimate = unitsPerByte * static_cast<double>(ATotalBytes) * 1.125 + 64;
-    capacity = std::max(capacity, static_cast<size_t>(std::min(estimate, static_cast<double>(AMaxUnits))));
+void TQdTextSource::DecodePieces(TDecodeState& AState, const uint8_t* ABytes, size_t ACount) {
+  const size_t parts = AState.Pieces.size();
+  // Each piece ends where a step of a load in one piece could end, so its units are those
+  // the whole would give there.
+  std::vector<size_t> cuts(parts + 1, 0);
+  for (size_t k = 1; k < parts; ++k) {
+    const size_t target = ACount / parts * k;
+    cuts[k] = cuts[k - 1];
+    if (target > cuts[k]) cuts[k] += DecodableLength(AState.Charset, ABytes + cuts[k], target - cuts[k]);
+  }
+  cuts[parts] = ACount;
+  RunParts(parts, [&](int APart) {
+    const size_t k = static_cast<size_t>(APart);
+    String& piece = AState.Pieces[k];
+    piece.clear();
+    AState.Encoding->AppendString(ABytes + cuts[k], cuts[k + 1] - cuts[k], piece);
+  });
+  AState.StepBytes = ACount;
+}
+
+bool TQdTextSource::TakePieces(TDecodeState& AState) {
+  const size_t parts = AState.Pieces.size();
+  std::vector<size_t> offsets(parts, 0);
+  size_t units = 0;
+  for (size_t k = 0; k < parts; ++k) {
+    offsets[k] = units;
+    units += AState.Pieces[k].size();
+  }
+  const size_t from = FText.size();
+  if (from + units > static_cast<size_t>(kQdMaxTextLength)) throw EOutOfResources(u"The text is too long to show");
+  const int64_t bytes = AState.DecodedBytes + static_cast<int64_t>(AState.StepBytes);
+  const bool moved = MakeRoom(units, static_cast<double>(from + units) / static_cast<double>(bytes), AState);
+  AState.DecodedBytes = bytes;
+  // Every unit the text grows by is written by the copies; on several threads, since the
+  // first touch of fresh pages can cost more than the copying itself.
+  FText.resize(from + units);
+  RunParts(parts, [&](int APart) {
+    const String& piece = AState.Pieces[static_cast<size_t>(APart)];
+    std::copy(piece.begin(), piece.end(), FText.begin() + static_cast<std::ptrdiff_t>(from + offsets[static_cast<size_t>(APart)]));
+  });
+  if (!ScanLines(from)) return false;
+  if (moved && !FText.empty()) {
     // The line starts likewise, at the lines per unit so far: doubling them would touch
     // about twice their memory.
-    if (!FText.empty()) {
-      const double linesPerUnit = static_cast<double>(FLineStarts.size()) / static_cast<double>(FText.size());
-      FLineStarts.reserve(static_cast<size_t>(std::min(linesPerUnit * static_cast<double>(capacity) + 64,
-                                                       static_cast<double>(capacity) + 2)));
-    }
+    const double linesPerUnit = static_cast<double>(FLineStarts.size()) / static_cast<double>(FText.size());
+    const double room = static_cast<double>(FText.capacity());
+    FLineStarts.reserve(static_cast<size_t>(std::min(linesPerUnit * room + 64, room + 2)));
   }
-  // A new string takes the capacity asked for; growing this one would double it.
-  String grown;
+  return true;
+}
+
+bool TQdTextSource::MakeRoom(size_t AUnits, double AUnitsPerByte, const TDecodeState& AState) {
+  if (FText.capacity() - FText.size() >= AUnits) return false;
+  // Room for the whole text at the units per byte so far, and an eighth more, so that the
+  // text is seldom moved while it grows.
+  const double estimate = AUnitsPerByte * static_cast<double>(AState.TotalBytes) * 1.125 + 64;
+  const size_t capacity =
+      std::max(FText.size() + AUnits, static_cast<size_t>(std::min(estimate, static_cast<double>(AState.MaxUnits))));
+  // A new buffer takes the capacity asked for; growing this one would double it.
+  TUnits grown;
   grown.reserve(capacity);
-  grown.append(FText);
+  grown.insert(grown.end(), FText.begin(), FText.end());
   FText.swap(grown);
+  return true;
 }
 
 bool TQdTextSource::ScanLines(size_t AFrom) {
@@ -189,5 +271,5 @@ StringView TQdTextSource::Line(int AIndex) const {
   // A CR inside the span can only be the first half of the closing CR LF.
   if (end > start && FText[end - 1] == u'\n') --end;
   if (end > start && FText[end - 1] == u'\r') --end;
-  return StringView(FText).substr(start, end - start);
+  return StringView(FText.data() + start, end - start);
 }

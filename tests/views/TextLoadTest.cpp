@@ -2,6 +2,7 @@
 // line breaks, NUL, bad bytes, decoding block by block, and long lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,11 +34,12 @@ Lines LinesOf(const TQdTextSource& source) {
   return lines;
 }
 
-Lines Load(const Bytes& bytes, TQdCharacterSet charset, int32_t chunkSize = TQdTextSource::kDefaultChunkSize) {
+Lines Load(const Bytes& bytes, TQdCharacterSet charset, int32_t chunkSize = TQdTextSource::kDefaultChunkSize,
+           int parts = 1) {
   TMemoryStream stream;
   stream.LoadFromBytes(bytes.data(), bytes.size());
   TQdTextSource source;
-  source.LoadFromStream(stream, charset, chunkSize);
+  source.LoadFromStream(stream, charset, chunkSize, parts);
   return LinesOf(source);
 }
 
@@ -55,15 +57,17 @@ std::string Show(const Lines& lines) {
   return out;
 }
 
-// A stream whose reading fails after the first bytes.
+// A stream whose reading fails after its first reads.
 class TFailingStream : public TMemoryStream {
  public:
+  explicit TFailingStream(int AGoodReads = 1) : FGoodReads(AGoodReads) {}
   int32_t Read(void* buffer, int32_t count) override {
-    if (FReads++ > 0) throw EReadError(kSReadError);
+    if (FReads++ >= FGoodReads) throw EReadError(kSReadError);
     return TMemoryStream::Read(buffer, count);
   }
 
  private:
+  int FGoodReads;
   int FReads = 0;
 };
 
@@ -186,19 +190,21 @@ TEST(TextLoad, ReadErrorPassesOnAndLeavesModelEmpty) {
   EXPECT_EQ(model.Layout().LineCount(), 1);
 }
 
-// The stream is decoded block by block; no block boundary may change a character, for
-// any character set and any place of the boundary.
+// The stream is decoded block by block, the blocks of a step cut into pieces decoded at
+// once; no boundary may change a character, for any character set and any place of the
+// boundary: bytes of a character on both sides, a lone lead byte before a line break,
+// bad and cut-off sequences, marks, NUL.
 TEST(TextLoad, BlocksDecodeAsTheWhole) {
   struct Case {
     TQdCharacterSet Charset;
     std::vector<uint8_t> Alphabet;
   };
   const Case cases[] = {
-      {qcsASCII, B({0x41, 0x0D, 0x0A, 0xC1})},
+      {qcsASCII, B({0x41, 0x0D, 0x0A, 0xC1, 0x00})},
       {qcsSJIS, B({0x41, 0x0D, 0x0A, 0x82, 0xA0, 0x81, 0x40, 0xB1, 0xE0, 0xFC, 0xFD, 0x00})},
-      {qcsEUCJP, B({0x41, 0x0D, 0x0A, 0xA4, 0xA2, 0x8E, 0xB1, 0x8F, 0xFE, 0x21})},
+      {qcsEUCJP, B({0x41, 0x0D, 0x0A, 0xA4, 0xA2, 0x8E, 0xB1, 0x8F, 0xFE, 0x21, 0x00})},
       {qcsISO2022JP, B({0x41, 0x0A, 0x1B, 0x24, 0x42, 0x28, 0x24, 0x22, 0x0E, 0x0F})},
-      {qcsUTF8, B({0x41, 0x0D, 0x0A, 0xE3, 0x81, 0x82, 0xF0, 0x9F, 0x98, 0x80, 0xC0, 0xFF, 0xEF, 0xBB, 0xBF})},
+      {qcsUTF8, B({0x41, 0x0D, 0x0A, 0xE3, 0x81, 0x82, 0xF0, 0x9F, 0x98, 0x80, 0xC0, 0xFF, 0xEF, 0xBB, 0xBF, 0x00})},
       {qcsUTF16LE, B({0x41, 0x00, 0x0D, 0x0A, 0x30, 0xD8, 0xDC, 0xFF, 0xFE})},
       {qcsUTF16BE, B({0x41, 0x00, 0x0D, 0x0A, 0x30, 0xD8, 0xDC, 0xFF, 0xFE})},
   };
@@ -207,11 +213,67 @@ TEST(TextLoad, BlocksDecodeAsTheWhole) {
     for (int round = 0; round < 40; ++round) {
       Bytes input(5 + random() % 60);
       for (uint8_t& b : input) b = c.Alphabet[random() % c.Alphabet.size()];
+      // A zero byte ends the text, so most inputs hold none, to reach their ends.
+      if (round % 4 != 0) std::replace(input.begin(), input.end(), uint8_t{0}, uint8_t{0x41});
       const Lines whole = Load(input, c.Charset, 1 << 16);
-      for (int32_t chunk : {1, 2, 3, 4, 5, 7, 16})
-        ASSERT_EQ(Load(input, c.Charset, chunk), whole) << "character set " << c.Charset << ", blocks of " << chunk;
+      for (int parts : {1, 2, 3, 5})
+        for (int32_t chunk : {1, 2, 3, 4, 5, 7, 16})
+          ASSERT_EQ(Load(input, c.Charset, chunk, parts), whole)
+              << "character set " << c.Charset << ", blocks of " << chunk << " in " << parts << " pieces";
     }
   }
+}
+
+// A large text is decoded in pieces on the worker pool and wrapped in runs of lines there;
+// the model holds what one piece and one run give.
+TEST(TextLoad, LargeTextLoadsAsInOnePiece) {
+  // Lines of a few hundred bytes, with characters, bad bytes and breaks of every kind.
+  const std::string fragments[] = {"\x82\xA0\x82\xA2", "abc ", "\x81\x75\x8A\xBF\x81\x76", "\xB1\xB2", "\x82",
+                                   "\x81\x40\x81\x41\x81\x42", "\xFD\x80"};
+  const std::string breaks[] = {"\r\n", "\n", "\r", "\x82\n"};
+  std::mt19937 random(99);
+  Bytes bytes;
+  while (bytes.size() < static_cast<size_t>(TQdTextSource::kParallelLoadSize) + 12345) {
+    const std::string& f =
+        random() % 50 == 0 ? breaks[random() % std::size(breaks)] : fragments[random() % std::size(fragments)];
+    bytes.insert(bytes.end(), f.begin(), f.end());
+  }
+  ASSERT_GT(TQdTextSource::LoadParts(static_cast<int64_t>(bytes.size()), qcsSJIS), 1);
+  TMemoryStream stream;
+  stream.LoadFromBytes(bytes.data(), bytes.size());
+  TQdTextViewModel model;
+  model.SetCharacterSet(qcsSJIS);
+  model.LoadFromStream(stream);
+  ASSERT_GT(TQdTextLayout::BuildParts(model.Source()), 1);
+
+  TQdTextSource single;
+  single.LoadFromStream(stream, qcsSJIS, TQdTextSource::kDefaultChunkSize, 1);
+  ASSERT_EQ(LinesOf(model.Source()), LinesOf(single));
+  TQdTextLayout layout(single);
+  layout.Build(model.LayoutOptions(), 1);
+  ASSERT_EQ(model.Layout().LineCount(), layout.LineCount());
+  for (int line = 0; line < layout.LineCount(); ++line) {
+    ASSERT_EQ(model.Layout().LineStr(line), layout.LineStr(line)) << "display line " << line;
+    ASSERT_TRUE(SameCoord(model.Layout().SrcCoord(line), layout.SrcCoord(line))) << "display line " << line;
+    ASSERT_EQ(model.Layout().NeedLineBreakChar(line), layout.NeedLineBreakChar(line)) << "display line " << line;
+  }
+}
+
+TEST(TextLoad, SmallTextsAndShiftStatesLoadOnOneThread) {
+  EXPECT_EQ(TQdTextSource::LoadParts(TQdTextSource::kParallelLoadSize - 1, qcsSJIS), 1);
+  EXPECT_EQ(TQdTextSource::LoadParts(int64_t{1} << 30, qcsISO2022JP), 1);
+  for (const TQdCharacterSet charset : {qcsASCII, qcsSJIS, qcsEUCJP, qcsUTF8, qcsUTF16LE, qcsUTF16BE})
+    EXPECT_GT(TQdTextSource::LoadParts(TQdTextSource::kParallelLoadSize, charset), 1) << charset;
+}
+
+TEST(TextLoad, ReadErrorInPiecesPassesOn) {
+  TFailingStream stream(6);  // the first step's pieces are taken, the second step fails
+  const Bytes bytes(200, 'a');
+  stream.LoadFromBytes(bytes.data(), bytes.size());
+  TQdTextSource source;
+  EXPECT_THROW(source.LoadFromStream(stream, qcsUTF8, 16, 4), EReadError);
+  EXPECT_EQ(source.LineCount(), 0);
+  EXPECT_EQ(source.TextLength(), 0);
 }
 
 // Without line breaks the load is the encoding's own decoding.
@@ -347,6 +409,41 @@ TEST(TextLoad, WrappingMatchesReference) {
         if (HasFailure()) return;  // the first wrong line tells enough
       }
       EXPECT_TRUE(layout.IsEofLine(layout.LineCount() - 1));
+    }
+  }
+}
+
+// Wrapping in runs of source lines on the worker pool gives the display lines of one run,
+// also when a layout is built again over the blocks of a longer one.
+TEST(TextLoad, WrappingInRunsMatchesOneRun) {
+  const char16_t kUnits[] = {u'a', u'\t', u'\u3042', u'\u3002', u'\u300C', u')', u'(', char16_t{0xD83D}, char16_t{0xDE00}};
+  std::mt19937 random(31);
+  String text;
+  for (int line = 0; line < 300; ++line) {
+    const size_t length = random() % 3 == 0 ? random() % 3 : random() % 200;
+    for (size_t k = 0; k < length; ++k) text += kUnits[random() % std::size(kUnits)];
+    text += u"\n";
+  }
+  TMemoryStream stream;
+  stream.LoadFromBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size() * 2);
+  TQdTextSource source;
+  source.LoadFromStream(stream, qcsUTF16LE);
+  TQdTextLayout single(source);
+  TQdTextLayout runs(source);
+  for (const int columns : {1, 80, 3, 8}) {
+    TQdTextLayoutOptions options;
+    options.ColumnCount = columns;
+    single.Build(options, 1);
+    for (const int parts : {2, 3, 7, 1000}) {
+      runs.Build(options, parts);
+      ASSERT_EQ(runs.LineCount(), single.LineCount()) << columns << " columns, " << parts << " runs";
+      for (int line = 0; line < single.LineCount(); ++line) {
+        SCOPED_TRACE(testing::Message() << columns << " columns, " << parts << " runs, display line " << line);
+        ASSERT_EQ(runs.LineStr(line), single.LineStr(line));
+        ASSERT_TRUE(SameCoord(runs.SrcCoord(line), single.SrcCoord(line)));
+        ASSERT_EQ(runs.NeedLineBreakChar(line), single.NeedLineBreakChar(line));
+        ASSERT_EQ(runs.CharWidths(line), single.CharWidths(line));
+      }
     }
   }
 }
