@@ -10,12 +10,12 @@
 
 #include <algorithm>
 
-#include "app/AboutText.h"
+#include "app/formats/AboutText.h"
 #include "app/IniStore.h"
 #include "app/KPLib.h"
 #include "app/Lang.h"
 #include "app/LangDialogs.h"
-#include "app/LangTable.h"
+#include "app/formats/LangTable.h"
 #include "app/QdVersionInfo.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Format.h"

@@ -5,10 +5,10 @@
 
 #include "app/Ini.h"
 #include "app/KPLib.h"
-#include "app/KPLibText.h"
+#include "app/formats/KPLibText.h"
 #include "app/Lang.h"
 #include "app/LangDialogs.h"
-#include "app/LangTable.h"
+#include "app/formats/LangTable.h"
 #include "app/Main.h"
 #include "app/ShortCutKeys.h"
 #include "platform/base/Format.h"

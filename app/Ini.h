@@ -4,7 +4,7 @@
 // program a launch gets.
 #include <functional>
 
-#include "app/SettingsTable.h"
+#include "app/formats/SettingsTable.h"
 #include "platform/base/String.h"
 
 class TMainForm;

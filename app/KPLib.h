@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/KPLibText.h"
+#include "app/formats/KPLibText.h"
 #include "platform/base/Stream.h"
 #include "platform/base/String.h"
 #include "platform/graphics/Color.h"

@@ -6,7 +6,7 @@
 
 #include "app/IniStore.h"
 #include "app/KPLib.h"
-#include "app/LangTable.h"
+#include "app/formats/LangTable.h"
 #include "platform/base/Format.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Win32Str.h"

@@ -19,7 +19,7 @@ extern std::vector<String> LangFileList;
 
 // The shared texts, named after their keys; empty until the first ApplyLangToMainForm.
 // Texts that take arguments are patterns: format them with LangFormat and the built-in
-// text (LangDefault in app/LangTable.h) so that a crafted file cannot break a message.
+// text (LangDefault in app/formats/LangTable.h) so that a crafted file cannot break a message.
 extern String NewTabCaption;
 extern String CategoryCaptionPopup;
 extern String ButtonCaptionOK;

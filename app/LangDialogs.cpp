@@ -6,7 +6,7 @@
 #include "app/ConfigCustomRate.h"
 #include "app/ConfigShortcut.h"
 #include "app/Lang.h"
-#include "app/LangTable.h"
+#include "app/formats/LangTable.h"
 #include "app/Main.h"
 #include "app/Option.h"
 #include "platform/base/IniFile.h"

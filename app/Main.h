@@ -13,7 +13,7 @@
 
 #include "app/GetThumbnailThread.h"
 #include "app/KPLib.h"
-#include "app/MainInfoText.h"
+#include "app/formats/MainInfoText.h"
 #include "platform/base/String.h"
 #include "platform/graphics/Color.h"
 #include "platform/ui/Forms.h"

@@ -5,7 +5,7 @@
 #include "QdUnits/controls/QdPanel.h"
 #include "QdUnits/image/QdImageView.h"
 #include "app/ConfigCustomRate.h"
-#include "app/ImageSteps.h"
+#include "app/formats/ImageSteps.h"
 #include "app/MainSupport.h"
 #include "app/QdFileList.h"
 #include "platform/pictures/ImageHeaders.h"

@@ -15,7 +15,7 @@
 #include "app/KPLib.h"
 #include "app/Lang.h"
 #include "app/Main.h"
-#include "app/MainInfoText.h"
+#include "app/formats/MainInfoText.h"
 #include "app/MainSupport.h"
 #include "app/QdFileList.h"
 #include "platform/ui/Actions.h"

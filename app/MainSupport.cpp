@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "app/LangTable.h"
+#include "app/formats/LangTable.h"
 #include "platform/base/Win32Str.h"
 #include "platform/ui/Application.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers the main window's source files share: content-kind tests, the texts of
 // its error boxes, and brackets that undo a state when a step fails.
-#include "app/KPLibText.h"
+#include "app/formats/KPLibText.h"
 #include "platform/base/String.h"
 #include "platform/ui/Screen.h"
 

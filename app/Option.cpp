@@ -7,7 +7,7 @@
 #include "app/KPLib.h"
 #include "app/Lang.h"
 #include "app/LangDialogs.h"
-#include "app/LangTable.h"
+#include "app/formats/LangTable.h"
 #include "app/Main.h"
 #include "platform/base/Format.h"
 #include "platform/base/Win32Str.h"

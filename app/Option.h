@@ -5,7 +5,7 @@
 // and writes the settings file.
 #include <vector>
 
-#include "app/SettingsTable.h"
+#include "app/formats/SettingsTable.h"
 #include "platform/ui/Forms.h"
 
 class TButton;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/KPLibText.h"
+#include "app/formats/KPLibText.h"
 #include "platform/graphics/Graphics.h"
 
 int IndexOfActionByName(const TActionList& AActions, StringView AName) { return AActions.IndexOfName(AName); }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/FileListPaths.h"
+#include "app/formats/FileListPaths.h"
 #include "platform/base/Win32Str.h"
 
 namespace {

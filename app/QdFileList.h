@@ -1,6 +1,6 @@
 #pragma once
 // The data behind the tabs: file items, the list of files of one tab, and the manager
-// holding every list of one window. The bytes they travel in are app/FileListStream.
+// holding every list of one window. The bytes they travel in are app/formats/FileListStream.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "QdUnits/image/QdIconList.h"
-#include "app/FileListStream.h"
+#include "app/formats/FileListStream.h"
 #include "app/QdItemIcon.h"
 #include "platform/base/Stream.h"
 #include "platform/base/String.h"

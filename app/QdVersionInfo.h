@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/VersionBlock.h"
+#include "app/formats/VersionBlock.h"
 #include "platform/base/String.h"
 
 // Size in bytes of the file's version resource; 0 when it has none.

@@ -1,7 +1,7 @@
 #include "app/ShortCutKeys.h"
 
 #include "app/IniStore.h"
-#include "app/ShortCutFile.h"
+#include "app/formats/ShortCutFile.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "app/FileListStream.h"
+#include "app/formats/FileListStream.h"
 #include "app/Ini.h"
 #include "app/IniStore.h"
 #include "app/KPLib.h"
 #include "app/Main.h"
-#include "app/PeerPayload.h"
+#include "app/formats/PeerPayload.h"
 #include "app/QdFileList.h"
 #include "bench/BenchTiming.h"
 #include "platform/base/Win32Str.h"

@@ -5,10 +5,10 @@
 configure_file(${CMAKE_SOURCE_DIR}/resources/version.rc.in ${CMAKE_BINARY_DIR}/generated/version.rc @ONLY)
 
 list(APPEND KP_CORE_SOURCES
-  app/VersionBlock.cpp
+  app/formats/VersionBlock.cpp
 )
 list(APPEND KP_CORE_TESTS
-  tests/app/VersionBlockTest.cpp
+  tests/app/formats/VersionBlockTest.cpp
 )
 list(APPEND KP_WIN_SOURCES
   platform/ui/StdCtrls.cpp

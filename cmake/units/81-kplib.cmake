@@ -1,9 +1,9 @@
 # The program's helpers and start-up (app/), the open dialog and the PNG image list.
 list(APPEND KP_CORE_SOURCES
-  app/KPLibText.cpp
+  app/formats/KPLibText.cpp
 )
 list(APPEND KP_CORE_TESTS
-  tests/app/KPLibTextTest.cpp
+  tests/app/formats/KPLibTextTest.cpp
 )
 if(KP_WINDOWS)
   list(APPEND KP_WIN_SOURCES

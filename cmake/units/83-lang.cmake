@@ -1,10 +1,10 @@
 # The language files: the built-in texts and the reading of language files (portable),
 # and the language folder, shared texts and language menu of the program.
 list(APPEND KP_CORE_SOURCES
-  app/LangTable.cpp
+  app/formats/LangTable.cpp
 )
 list(APPEND KP_CORE_TESTS
-  tests/app/LangTableTest.cpp
+  tests/app/formats/LangTableTest.cpp
 )
 if(KP_WINDOWS)
   list(APPEND KP_APP_SOURCES

@@ -1,10 +1,10 @@
 # The settings file bound to the main window: the table of its keys (portable) and the
 # load and save routines over the window and its controls.
 list(APPEND KP_CORE_SOURCES
-  app/SettingsTable.cpp
+  app/formats/SettingsTable.cpp
 )
 list(APPEND KP_CORE_TESTS
-  tests/app/SettingsTableTest.cpp
+  tests/app/formats/SettingsTableTest.cpp
 )
 list(APPEND KP_APP_SOURCES
   app/Ini.cpp

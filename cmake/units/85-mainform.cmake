@@ -1,11 +1,11 @@
 # The main window (app/Main) and the texts it shows about the current file.
 list(APPEND KP_CORE_SOURCES
-  app/ImageSteps.cpp
-  app/MainInfoText.cpp
+  app/formats/ImageSteps.cpp
+  app/formats/MainInfoText.cpp
 )
 list(APPEND KP_CORE_TESTS
-  tests/app/ImageStepsTest.cpp
-  tests/app/MainInfoTextTest.cpp
+  tests/app/formats/ImageStepsTest.cpp
+  tests/app/formats/MainInfoTextTest.cpp
 )
 if(KP_WINDOWS)
   list(APPEND KP_APP_SOURCES

@@ -1,10 +1,10 @@
 # The version dialog and the zoom-rate dialog with their language texts; what the
 # version dialog works out from text is portable.
 list(APPEND KP_CORE_SOURCES
-  app/AboutText.cpp
+  app/formats/AboutText.cpp
 )
 list(APPEND KP_CORE_TESTS
-  tests/app/AboutTextTest.cpp
+  tests/app/formats/AboutTextTest.cpp
 )
 if(KP_WINDOWS)
   list(APPEND KP_APP_SOURCES

@@ -10,7 +10,7 @@
 #include "app/IniStore.h"
 #include "app/KPLib.h"
 #include "app/Lang.h"
-#include "app/LangTable.h"
+#include "app/formats/LangTable.h"
 #include "app/QdVersionInfo.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Win32Str.h"

@@ -9,7 +9,7 @@
 
 #include "app/Ini.h"
 #include "app/IniStore.h"
-#include "app/IniValues.h"
+#include "app/formats/IniValues.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Win32Str.h"
 #include "platform/graphics/Bitmap.h"

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "app/IniStore.h"
-#include "app/IniValues.h"
+#include "app/formats/IniValues.h"
 #include "app/LangDialogs.h"
 #include "app/ShortCutKeys.h"
 #include "platform/ui/StdCtrls.h"

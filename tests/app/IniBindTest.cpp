@@ -21,7 +21,7 @@
 #include "QdUnits/views/QdTextView.h"
 #include "app/Ini.h"
 #include "app/IniStore.h"
-#include "app/IniValues.h"
+#include "app/formats/IniValues.h"
 #include "app/KPLib.h"
 #include "app/Main.h"
 #include "tests/platform/ui/GuiTest.h"

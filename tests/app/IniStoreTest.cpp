@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "app/IniStore.h"
-#include "app/IniValues.h"
+#include "app/formats/IniValues.h"
 #include "tests/app/IniTestFiles.h"
 
 namespace {

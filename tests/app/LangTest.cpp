@@ -11,7 +11,7 @@
 #include "app/ConfigShortcut.h"
 #include "app/KPLib.h"
 #include "app/LangDialogs.h"
-#include "app/LangTable.h"
+#include "app/formats/LangTable.h"
 #include "app/Option.h"
 #include "platform/base/Win32Str.h"
 #include "platform/ui/Application.h"

@@ -7,9 +7,9 @@
 #include <regex>
 
 #include "QdUnits/controls/QdGrid.h"
-#include "app/EditorParams.h"
+#include "app/formats/EditorParams.h"
 #include "app/QdProcessList.h"
-#include "app/SettingsTable.h"
+#include "app/formats/SettingsTable.h"
 
 namespace {
 

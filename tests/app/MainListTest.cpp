@@ -6,7 +6,7 @@
 #include "QdUnits/controls/QdGrid.h"
 #include "QdUnits/controls/QdSplitter.h"
 #include "QdUnits/image/QdThumbnailer.h"
-#include "app/MainInfoText.h"
+#include "app/formats/MainInfoText.h"
 #include "platform/ui/Screen.h"
 #include "tests/app/MainFormFixture.h"
 #include "tests/app/FastFolder.h"

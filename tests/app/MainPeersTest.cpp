@@ -7,8 +7,8 @@
 #include <memory>
 #include <set>
 
-#include "app/FileListStream.h"
-#include "app/PeerChunks.h"
+#include "app/formats/FileListStream.h"
+#include "app/formats/PeerChunks.h"
 #include "app/QdProcessList.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "app/IniStore.h"
-#include "app/IniValues.h"
+#include "app/formats/IniValues.h"
 #include "app/LangDialogs.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/OpenDialog.h"

@@ -8,7 +8,7 @@
 
 #include "platform/base/ByteOrder.h"
 #include "platform/base/Win32Str.h"
-#include "tests/app/FileListTestBytes.h"
+#include "tests/app/formats/FileListTestBytes.h"
 #include "tests/image/IconTestBytes.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Format.h"
 #include "platform/base/Win32Str.h"
-#include "tests/app/VersionBlockBuilder.h"
+#include "tests/app/formats/VersionBlockBuilder.h"
 
 namespace {
 
