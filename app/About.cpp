@@ -11,9 +11,9 @@
 #include <algorithm>
 
 #include "app/formats/AboutText.h"
-#include "app/IniStore.h"
-#include "app/KPLib.h"
-#include "app/Lang.h"
+#include "app/settings/IniStore.h"
+#include "app/common/KPLib.h"
+#include "app/settings/Lang.h"
 #include "app/LangDialogs.h"
 #include "app/formats/LangTable.h"
 #include "app/QdVersionInfo.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/Ini.h"
-#include "app/Lang.h"
+#include "app/settings/Ini.h"
+#include "app/settings/Lang.h"
 #include "app/LangDialogs.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ShortCut.h"

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Ini.h"
-#include "app/KPLib.h"
+#include "app/settings/Ini.h"
+#include "app/common/KPLib.h"
 #include "app/formats/KPLibText.h"
-#include "app/Lang.h"
+#include "app/settings/Lang.h"
 #include "app/LangDialogs.h"
 #include "app/formats/LangTable.h"
 #include "app/Main.h"
-#include "app/ShortCutKeys.h"
+#include "app/settings/ShortCutKeys.h"
 #include "platform/base/Format.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Menus.h"

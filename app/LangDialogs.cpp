@@ -5,7 +5,7 @@
 #include "app/About.h"
 #include "app/ConfigCustomRate.h"
 #include "app/ConfigShortcut.h"
-#include "app/Lang.h"
+#include "app/settings/Lang.h"
 #include "app/formats/LangTable.h"
 #include "app/Main.h"
 #include "app/Option.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/GetThumbnailThread.h"
-#include "app/KPLib.h"
+#include "app/common/KPLib.h"
 #include "app/formats/MainInfoText.h"
 #include "platform/base/String.h"
 #include "platform/graphics/Color.h"
@@ -403,7 +403,7 @@ class TMainForm : public TForm {
   void ActHelpShowVersionInfoExecute();
 
   bool FullScreen() const { return FFullScreen; }
-  // Values the settings file keeps for the window (read and written by app/Ini).
+  // Values the settings file keeps for the window (read and written by app/window/MainSettings).
   bool OpenDroppedFileInNewTab() const { return FOpenDroppedFileInNewTab; }
   void SetOpenDroppedFileInNewTab(bool value) { FOpenDroppedFileInNewTab = value; }
   bool IsThumbnailMode() const { return FIsThumbnailMode; }

@@ -13,7 +13,7 @@
 #include "QdUnits/image/QdImageView.h"
 #include "QdUnits/views/QdBinaryView.h"
 #include "QdUnits/views/QdTextView.h"
-#include "app/Lang.h"
+#include "app/settings/Lang.h"
 #include "app/formats/LangTable.h"
 #include "app/formats/MainInfoText.h"
 #include "app/MainSupport.h"

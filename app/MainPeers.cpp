@@ -17,8 +17,8 @@
 #include <span>
 
 #include "QdUnits/controls/QdTabSet.h"
-#include "app/KPLib.h"
-#include "app/Lang.h"
+#include "app/common/KPLib.h"
+#include "app/settings/Lang.h"
 #include "app/formats/MainInfoText.h"
 #include "app/formats/PeerChunks.h"
 #include "app/formats/PeerPayload.h"

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Ini.h"
-#include "app/KPLib.h"
-#include "app/Lang.h"
+#include "app/settings/Ini.h"
+#include "app/common/KPLib.h"
+#include "app/settings/Lang.h"
 #include "app/LangDialogs.h"
 #include "app/formats/LangTable.h"
 #include "app/Main.h"
+#include "app/window/MainSettings.h"
 #include "platform/base/Format.h"
 #include "platform/base/Win32Str.h"
 #include "platform/ui/Actions.h"

@@ -7,7 +7,7 @@
 
 #include "QdUnits/image/QdAni.h"
 #include "QdUnits/image/QdCurIco.h"
-#include "app/KPLib.h"
+#include "app/common/KPLib.h"
 #include "platform/ui/Application.h"
 
 int RunKolaPeek2(const std::function<void()>& createMainForm) {

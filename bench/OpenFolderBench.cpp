@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "QdUnits/views/QdTextView.h"
-#include "app/Ini.h"
-#include "app/IniStore.h"
-#include "app/KPLib.h"
+#include "app/settings/Ini.h"
+#include "app/settings/IniStore.h"
+#include "app/common/KPLib.h"
 #include "app/Main.h"
 #include "app/QdFileList.h"
 #include "bench/BenchTiming.h"

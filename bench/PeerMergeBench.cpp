@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "app/formats/FileListStream.h"
-#include "app/Ini.h"
-#include "app/IniStore.h"
-#include "app/KPLib.h"
+#include "app/settings/Ini.h"
+#include "app/settings/IniStore.h"
+#include "app/common/KPLib.h"
 #include "app/Main.h"
 #include "app/formats/PeerPayload.h"
 #include "app/QdFileList.h"

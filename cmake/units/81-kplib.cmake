@@ -15,11 +15,11 @@ if(KP_WINDOWS)
     tests/platform/graphics/PngImageListTest.cpp
   )
   list(APPEND KP_APP_SOURCES
-    app/KPLib.cpp
+    app/common/KPLib.cpp
     app/Startup.cpp
   )
   list(APPEND KP_APP_TESTS
-    tests/app/KPLibTest.cpp
+    tests/app/common/KPLibTest.cpp
     tests/app/StartupTest.cpp
   )
   # The open dialog.

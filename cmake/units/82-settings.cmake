@@ -12,11 +12,11 @@ list(APPEND KP_CORE_TESTS
 )
 if(KP_WINDOWS)
   list(APPEND KP_APP_SOURCES
-    app/IniStore.cpp
-    app/ShortCutKeys.cpp
+    app/settings/IniStore.cpp
+    app/settings/ShortCutKeys.cpp
   )
   list(APPEND KP_APP_TESTS
-    tests/app/IniStoreTest.cpp
-    tests/app/ShortCutKeysTest.cpp
+    tests/app/settings/IniStoreTest.cpp
+    tests/app/settings/ShortCutKeysTest.cpp
   )
 endif()

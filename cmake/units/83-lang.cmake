@@ -8,9 +8,9 @@ list(APPEND KP_CORE_TESTS
 )
 if(KP_WINDOWS)
   list(APPEND KP_APP_SOURCES
-    app/Lang.cpp
+    app/settings/Lang.cpp
   )
   list(APPEND KP_APP_TESTS
-    tests/app/LangTest.cpp
+    tests/app/settings/LangTest.cpp
   )
 endif()

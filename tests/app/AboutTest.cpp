@@ -7,9 +7,9 @@
 #include <memory>
 #include <optional>
 
-#include "app/IniStore.h"
-#include "app/KPLib.h"
-#include "app/Lang.h"
+#include "app/settings/IniStore.h"
+#include "app/common/KPLib.h"
+#include "app/settings/Lang.h"
 #include "app/formats/LangTable.h"
 #include "app/QdVersionInfo.h"
 #include "platform/base/Stream.h"

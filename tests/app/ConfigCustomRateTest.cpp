@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/Ini.h"
-#include "app/IniStore.h"
+#include "app/settings/Ini.h"
+#include "app/settings/IniStore.h"
 #include "app/formats/IniValues.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Win32Str.h"

@@ -4,10 +4,10 @@
 #include <functional>
 #include <map>
 
-#include "app/IniStore.h"
+#include "app/settings/IniStore.h"
 #include "app/formats/IniValues.h"
 #include "app/LangDialogs.h"
-#include "app/ShortCutKeys.h"
+#include "app/settings/ShortCutKeys.h"
 #include "platform/ui/StdCtrls.h"
 #include "QdUnits/controls/QdEdit.h"
 #include "QdUnits/controls/QdGrid.h"

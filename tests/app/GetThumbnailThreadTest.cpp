@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "QdUnits/image/QdThumbnailer.h"
-#include "app/KPLib.h"
+#include "app/common/KPLib.h"
 #include "app/QdFileList.h"
 #include "platform/base/Format.h"
 #include "platform/base/Win32Str.h"

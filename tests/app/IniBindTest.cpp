@@ -19,11 +19,12 @@
 #include "QdUnits/image/QdThumbnailer.h"
 #include "QdUnits/views/QdBinaryView.h"
 #include "QdUnits/views/QdTextView.h"
-#include "app/Ini.h"
-#include "app/IniStore.h"
+#include "app/settings/Ini.h"
+#include "app/settings/IniStore.h"
 #include "app/formats/IniValues.h"
-#include "app/KPLib.h"
+#include "app/common/KPLib.h"
 #include "app/Main.h"
+#include "app/window/MainSettings.h"
 #include "tests/platform/ui/GuiTest.h"
 
 namespace fs = std::filesystem;

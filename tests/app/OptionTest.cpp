@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "app/IniStore.h"
+#include "app/settings/IniStore.h"
 #include "app/formats/IniValues.h"
 #include "app/LangDialogs.h"
 #include "platform/ui/Dialogs.h"

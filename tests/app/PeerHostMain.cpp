@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "QdUnits/controls/QdTabSet.h"
-#include "app/Ini.h"
-#include "app/KPLib.h"
+#include "app/settings/Ini.h"
+#include "app/common/KPLib.h"
 #include "app/Main.h"
 #include "app/QdFileList.h"
 #include "app/Startup.h"

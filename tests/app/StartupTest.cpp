@@ -5,7 +5,7 @@
 
 #include "QdUnits/image/QdAni.h"
 #include "QdUnits/image/QdCurIco.h"
-#include "app/KPLib.h"
+#include "app/common/KPLib.h"
 #include "platform/pictures/PictureRegistry.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"

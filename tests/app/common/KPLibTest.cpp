@@ -1,4 +1,4 @@
-#include "app/KPLib.h"
+#include "app/common/KPLib.h"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>

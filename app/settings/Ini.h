@@ -1,13 +1,11 @@
 #pragma once
-// The settings file bound to the main window and the dialogs: load and save of every
-// main-window setting, the dialogs' positions and external programs, and the external
+// The settings file of the main window and the dialogs: load and save of the main
+// window's values, the dialogs' positions and external programs, and the external
 // program a launch gets.
 #include <functional>
 
 #include "app/formats/SettingsTable.h"
 #include "platform/base/String.h"
-
-class TMainForm;
 
 // The settings file the routines use: IniFileName(), unless a test set another (an empty
 // path goes back).
@@ -17,12 +15,12 @@ void SetSettingsFileName(const String& path);
 char16_t SettingsDecimalSeparator();
 void SetSettingsDecimalSeparator(char16_t separator);
 
-// Reads the file into the window and its controls; keys the file lacks keep the window's
-// current values or take the table's defaults.
-void LoadSettings(TMainForm& form);
-// Writes the language file name and every window setting, keeping the file's other keys.
-// In full screen the window's bounds, state and panels are those from before it.
-void SaveSettings(TMainForm& form);
+// Reads the file's main-window keys into values; keys the file lacks keep the values
+// given or take the table's defaults. True when the file has the tab strip's colours
+// (section "TabSet").
+bool LoadMainSettings(TMainSettings& values);
+// Writes the values, keeping the file's other keys.
+void SaveMainSettings(const TMainSettings& values);
 
 // The dialogs' own keys. The position (and for the option dialog everything else) holds
 // the dialog's current values on entry, used where the file has none.

@@ -1,6 +1,4 @@
-#include "app/Ini.h"
-
-#include <windows.h>
+#include "app/window/MainSettings.h"
 
 #include "QdUnits/controls/QdGrid.h"
 #include "QdUnits/controls/QdPanel.h"
@@ -11,31 +9,12 @@
 #include "QdUnits/image/QdThumbnailer.h"
 #include "QdUnits/views/QdBinaryView.h"
 #include "QdUnits/views/QdTextView.h"
-#include "app/IniStore.h"
-#include "app/KPLib.h"
-#include "app/Lang.h"
+#include "app/common/KPLib.h"
+#include "app/settings/Ini.h"
+#include "app/settings/Lang.h"
 #include "app/Main.h"
 
-
 namespace {
-
-String& SettingsFileOverride() {
-  static String path;
-  return path;
-}
-
-char16_t& DecimalSeparatorOverride() {
-  static char16_t separator = 0;
-  return separator;
-}
-
-TEditorParamsProvider& EditorParamsProvider() {
-  static TEditorParamsProvider provider;
-  return provider;
-}
-
-constexpr const char16_t* kCustomRateForm = u"ConfigCustomRateForm";
-constexpr const char16_t* kShortcutForm = u"ConfigShortcutForm";
 
 // The window and its controls as the table's plain values.
 TMainSettings Gather(TMainForm& form) {
@@ -240,31 +219,12 @@ void Apply(TMainForm& form, const TMainSettings& v, bool tabColorsRead) {
   image.SetLoupeScalingRate(v.LoupeScalingRate);
 }
 
-void Update(const std::function<void(TIniFile&)>& change) { UpdateIniFile(SettingsFileName(), change); }
-
 }  // namespace
 
-const String& SettingsFileName() {
-  const String& path = SettingsFileOverride();
-  return path.empty() ? IniFileName() : path;
-}
-
-void SetSettingsFileName(const String& path) { SettingsFileOverride() = path; }
-
-char16_t SettingsDecimalSeparator() {
-  if (char16_t separator = DecimalSeparatorOverride()) return separator;
-  wchar_t buffer[8] = {};
-  if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8) > 1) return buffer[0];
-  return u'.';
-}
-
-void SetSettingsDecimalSeparator(char16_t separator) { DecimalSeparatorOverride() = separator; }
-
 void LoadSettings(TMainForm& form) {
-  const TIniFile ini = ReadIniFile(SettingsFileName());
   TMainSettings values = Gather(form);
-  ReadMainSettings(ini, values, SettingsDecimalSeparator());
-  Apply(form, values, ini.SectionExists(u"TabSet"));
+  const bool tabColorsRead = LoadMainSettings(values);
+  Apply(form, values, tabColorsRead);
 }
 
 void SaveSettings(TMainForm& form) {
@@ -281,41 +241,5 @@ void SaveSettings(TMainForm& form) {
   }
   // A window closed minimised comes back as a normal one.
   if (form.WindowState() == wsMinimized) values.WindowState = wsNormal;
-  const char16_t separator = SettingsDecimalSeparator();
-  Update([&](TIniFile& ini) { WriteMainSettings(ini, values, separator); });
-}
-
-void LoadOptionFormSettings(TOptionFormSettings& values) {
-  ReadOptionFormSettings(ReadIniFile(SettingsFileName()), values);
-}
-
-void SaveOptionFormSettings(const TOptionFormSettings& values) {
-  Update([&](TIniFile& ini) { WriteOptionFormSettings(ini, values); });
-}
-
-void LoadConfigCustomRateFormSettings(int& left, int& top) {
-  ReadFormPosition(ReadIniFile(SettingsFileName()), kCustomRateForm, left, top);
-}
-
-void SaveConfigCustomRateFormSettings(int left, int top) {
-  Update([&](TIniFile& ini) { WriteFormPosition(ini, kCustomRateForm, left, top); });
-}
-
-void LoadConfigShortcutFormSettings(int& left, int& top) {
-  ReadFormPosition(ReadIniFile(SettingsFileName()), kShortcutForm, left, top);
-}
-
-void SaveConfigShortcutFormSettings(int left, int top) {
-  Update([&](TIniFile& ini) { WriteFormPosition(ini, kShortcutForm, left, top); });
-}
-
-void SetEditorParamsProvider(TEditorParamsProvider provider) { EditorParamsProvider() = std::move(provider); }
-
-void GetEditorParams(int contentCode, TQdEditorParams& params) {
-  const int kind = EditorKindIndex(contentCode);
-  if (kind < 0) return;
-  if (const TEditorParamsProvider& provider = EditorParamsProvider())
-    params = provider(kind);
-  else
-    params = ReadEditorParams(ReadIniFile(SettingsFileName()), kind);
+  SaveMainSettings(values);
 }

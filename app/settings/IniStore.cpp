@@ -1,4 +1,4 @@
-#include "app/IniStore.h"
+#include "app/settings/IniStore.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/IniStore.h"
-#include "app/ShortCutKeys.h"
-#include "tests/app/IniTestFiles.h"
+#include "app/settings/IniStore.h"
+#include "app/settings/ShortCutKeys.h"
+#include "tests/app/settings/IniTestFiles.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/Lang.h"
+#include "app/settings/Lang.h"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 #include "app/About.h"
 #include "app/ConfigCustomRate.h"
 #include "app/ConfigShortcut.h"
-#include "app/KPLib.h"
+#include "app/common/KPLib.h"
 #include "app/LangDialogs.h"
 #include "app/formats/LangTable.h"
 #include "app/Option.h"

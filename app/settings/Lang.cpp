@@ -1,11 +1,11 @@
-#include "app/Lang.h"
+#include "app/settings/Lang.h"
 
 #include <windows.h>
 
 #include <algorithm>
 
-#include "app/IniStore.h"
-#include "app/KPLib.h"
+#include "app/settings/IniStore.h"
+#include "app/common/KPLib.h"
 #include "app/formats/LangTable.h"
 #include "platform/base/Format.h"
 #include "platform/base/IniFile.h"

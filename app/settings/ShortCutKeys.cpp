@@ -1,6 +1,6 @@
-#include "app/ShortCutKeys.h"
+#include "app/settings/ShortCutKeys.h"
 
-#include "app/IniStore.h"
+#include "app/settings/IniStore.h"
 #include "app/formats/ShortCutFile.h"
 
 namespace {

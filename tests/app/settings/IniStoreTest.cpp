@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/IniStore.h"
+#include "app/settings/IniStore.h"
 #include "app/formats/IniValues.h"
-#include "tests/app/IniTestFiles.h"
+#include "tests/app/settings/IniTestFiles.h"
 
 namespace {
 
