@@ -13,6 +13,7 @@
 
 #include "app/GetThumbnailThread.h"
 #include "app/common/KPLib.h"
+#include "app/dialogs/OptionFormHost.h"
 #include "app/formats/MainInfoText.h"
 #include "platform/base/String.h"
 #include "platform/graphics/Color.h"
@@ -65,7 +66,8 @@ struct TMainFormParams {
 // splits and unquotes them.
 std::vector<String> ProcessCommandLineArguments();
 
-class TMainForm : public TForm {
+// The window is also the option dialog's host: the dialog reaches it through that.
+class TMainForm : public TForm, public IOptionFormHost {
  public:
   explicit TMainForm(TComponent* AOwner, TMainFormParams AParams = {});
   ~TMainForm() override;
@@ -119,7 +121,7 @@ class TMainForm : public TForm {
   bool IsShortCut(const MSG& key) override;
   // Drops the application-level key-down and system command messages (the filter
   // installed while a message box or a dialog of the window is open).
-  bool AppHook(TMessage& Message);
+  bool AppHook(TMessage& Message) override;
 
   // Menus opening.
   void File1Click();
@@ -247,7 +249,7 @@ class TMainForm : public TForm {
   void ActImageSubZoomEnlargeExecute();
   void ActImageSubZoomShrinkExecute();
   // scalingType 0..3: none, window width, window height, window.
-  void ActImageSubFitToExecute(int scalingType);
+  void ActImageSubFitToExecute(int scalingType) override;
   void ActImageSubFitToCustomExecute();
   void ActImageRotateRightExecute();
   void ActImageRotateLeftExecute();
@@ -285,7 +287,7 @@ class TMainForm : public TForm {
   // Changes thumbnail settings (the thumbnailer's frame and colours or the window's
   // values): the worker is stopped first, and the thumbnails are remade afterwards when
   // the panel shows thumbnails.
-  void ChangeThumbnailSettings(const std::function<void()>& change);
+  void ChangeThumbnailSettings(const std::function<void()>& change) override;
   // Row height, column 0 width and text offsets; scale: screen dots per inch / 96.
   void UpdateGridMetrics(double scale);
   bool GetStopFlag() const { return FStopFlag; }
@@ -404,19 +406,23 @@ class TMainForm : public TForm {
 
   bool FullScreen() const { return FFullScreen; }
   // Values the settings file keeps for the window (read and written by app/window/MainSettings).
-  bool OpenDroppedFileInNewTab() const { return FOpenDroppedFileInNewTab; }
-  void SetOpenDroppedFileInNewTab(bool value) { FOpenDroppedFileInNewTab = value; }
+  bool OpenDroppedFileInNewTab() const override { return FOpenDroppedFileInNewTab; }
+  void SetOpenDroppedFileInNewTab(bool value) override { FOpenDroppedFileInNewTab = value; }
   bool IsThumbnailMode() const { return FIsThumbnailMode; }
   void SetIsThumbnailMode(bool value) { FIsThumbnailMode = value; }
-  bool ThumbShowFrame() const { return FThumbShowFrame; }
-  void SetThumbShowFrame(bool value) { FThumbShowFrame = value; }
-  int ThumbThumbnailSize() const { return FThumbThumbnailSize; }
-  void SetThumbThumbnailSize(int value) { FThumbThumbnailSize = value; }
-  int ThumbIconSize() const { return FThumbIconSize; }
-  void SetThumbIconSize(int value) { FThumbIconSize = value; }
-  TColor ThumbBackgroundColor() const { return FThumbBackgroundColor; }
-  void SetThumbBackgroundColor(TColor value) { FThumbBackgroundColor = value; }
+  bool ThumbShowFrame() const override { return FThumbShowFrame; }
+  void SetThumbShowFrame(bool value) override { FThumbShowFrame = value; }
+  int ThumbThumbnailSize() const override { return FThumbThumbnailSize; }
+  void SetThumbThumbnailSize(int value) override { FThumbThumbnailSize = value; }
+  int ThumbIconSize() const override { return FThumbIconSize; }
+  void SetThumbIconSize(int value) override { FThumbIconSize = value; }
+  TColor ThumbBackgroundColor() const override { return FThumbBackgroundColor; }
+  void SetThumbBackgroundColor(TColor value) override { FThumbBackgroundColor = value; }
   TQdThumbnailer& Thumbnailer() const { return *FThumbnailer; }
+  // The rest of what the option dialog asks of its host (app/window/MainDialogs.cpp).
+  TOptionTargets OptionTargets() override;
+  void RemakeThumbnails() override;
+  void SaveSettingsFile() override;
   // What the window had when it entered full screen (meaningful while FullScreen()).
   struct TNormalState {
     int Left, Top, Width, Height;
@@ -432,7 +438,7 @@ class TMainForm : public TForm {
   TQdFileListManager& FileListManager() const { return *FFileListManager; }
   // The folder of the executable (or the one the parameters give) with its trailing
   // separator.
-  String ExeDir() const;
+  String ExeDir() const override;
   // The shortcut-key file of this window (the parameters' or the real one).
   String ShortCutKeyFileName() const;
 

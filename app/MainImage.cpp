@@ -4,7 +4,7 @@
 
 #include "QdUnits/controls/QdPanel.h"
 #include "QdUnits/image/QdImageView.h"
-#include "app/ConfigCustomRate.h"
+#include "app/dialogs/ConfigCustomRate.h"
 #include "app/formats/ImageSteps.h"
 #include "app/MainSupport.h"
 #include "app/QdFileList.h"

@@ -19,10 +19,10 @@ list(APPEND KP_GUI_TESTS
   tests/platform/ui/StdCtrlsTest.cpp
 )
 list(APPEND KP_APP_SOURCES
-  app/QdVersionInfo.cpp
+  app/dialogs/QdVersionInfo.cpp
 )
 list(APPEND KP_APP_TESTS
-  tests/app/QdVersionInfoTest.cpp
+  tests/app/dialogs/QdVersionInfoTest.cpp
 )
 list(APPEND KP_RESOURCE_FILES
   ${CMAKE_BINARY_DIR}/generated/version.rc

@@ -10,6 +10,7 @@ list(APPEND KP_CORE_TESTS
 if(KP_WINDOWS)
   list(APPEND KP_APP_SOURCES
     app/Main.cpp
+    app/window/MainDialogs.cpp
     app/MainEdit.cpp
     app/MainExternal.cpp
     app/MainImage.cpp

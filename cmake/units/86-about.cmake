@@ -8,13 +8,13 @@ list(APPEND KP_CORE_TESTS
 )
 if(KP_WINDOWS)
   list(APPEND KP_APP_SOURCES
-    app/About.cpp
-    app/ConfigCustomRate.cpp
-    app/LangDialogs.cpp
+    app/dialogs/About.cpp
+    app/dialogs/ConfigCustomRate.cpp
+    app/dialogs/LangDialogs.cpp
   )
   list(APPEND KP_APP_TESTS
-    tests/app/AboutTest.cpp
-    tests/app/ConfigCustomRateTest.cpp
+    tests/app/dialogs/AboutTest.cpp
+    tests/app/dialogs/ConfigCustomRateTest.cpp
     tests/platform/ui/WindowCapture.cpp
   )
 endif()

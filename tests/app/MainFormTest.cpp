@@ -5,8 +5,8 @@
 
 #include "QdUnits/controls/QdHistoryEdit.h"
 #include "QdUnits/controls/QdSpinEdit.h"
-#include "app/Option.h"
-#include "tests/app/IconProbe.h"
+#include "app/dialogs/Option.h"
+#include "tests/app/dialogs/IconProbe.h"
 
 #include <cstdio>
 

@@ -9,11 +9,11 @@
 
 #include "QdUnits/controls/QdSpinEdit.h"
 #include "QdUnits/image/QdAni.h"
-#include "app/ConfigCustomRate.h"
+#include "app/dialogs/ConfigCustomRate.h"
 #include "app/formats/ImageSteps.h"
 #include "app/formats/MainInfoText.h"
 #include "platform/ui/StdCtrls.h"
-#include "tests/app/ModalScript.h"
+#include "tests/app/dialogs/ModalScript.h"
 #include "tests/image/IconTestBytes.h"
 
 namespace {

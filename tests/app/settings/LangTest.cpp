@@ -6,13 +6,13 @@
 
 #include <map>
 
-#include "app/About.h"
-#include "app/ConfigCustomRate.h"
-#include "app/ConfigShortcut.h"
+#include "app/dialogs/About.h"
+#include "app/dialogs/ConfigCustomRate.h"
+#include "app/dialogs/ConfigShortcut.h"
 #include "app/common/KPLib.h"
-#include "app/LangDialogs.h"
+#include "app/dialogs/LangDialogs.h"
 #include "app/formats/LangTable.h"
-#include "app/Option.h"
+#include "app/dialogs/Option.h"
 #include "platform/base/Win32Str.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"

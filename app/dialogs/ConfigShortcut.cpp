@@ -1,19 +1,16 @@
-#include "app/ConfigShortcut.h"
+#include "app/dialogs/ConfigShortcut.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "app/settings/Ini.h"
 #include "app/common/KPLib.h"
-#include "app/formats/KPLibText.h"
 #include "app/settings/Lang.h"
-#include "app/LangDialogs.h"
+#include "app/dialogs/LangDialogs.h"
 #include "app/formats/LangTable.h"
-#include "app/Main.h"
 #include "app/settings/ShortCutKeys.h"
 #include "platform/base/Format.h"
 #include "platform/ui/Actions.h"
-#include "platform/ui/Menus.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/StdCtrls.h"
 #include "QdUnits/common/QdDrawUtils.h"
@@ -307,27 +304,4 @@ void TConfigShortcutForm::AssignShortCut() {
   Grid001Click();
   SetActionShortCut(item.Name, key);
   HotKey001->SetText(String());
-}
-
-std::vector<String> MainFormActionCategories(const TMainForm& AMainForm) {
-  std::vector<String> categories;
-  for (const char16_t* name : {u"File1", u"Edit1", u"View1", u"Tab1", u"Image1", u"Tool1", u"Window1", u"Help1"}) {
-    const TMenuItem* menu = AMainForm.FindMenuItem(name);
-    String caption = menu ? menu->Caption() : String();
-    DeleteAccelSuffix(caption);
-    categories.push_back(caption);
-  }
-  categories.push_back(CategoryCaptionPopup.empty() ? LangDefault(kLangMainForm, u"CategoryCaptionPopup")
-                                                    : CategoryCaptionPopup);
-  return categories;
-}
-
-void ExecuteConfigShortcut(TMainForm& AMainForm, const String& AKeyFileName) {
-  auto* form = CreateComponent<TConfigShortcutForm>(&AMainForm, *AMainForm.ActionList1,
-                                                    MainFormActionCategories(AMainForm), AKeyFileName);
-  struct TFree {
-    TConfigShortcutForm* form;
-    ~TFree() { form->Free(); }
-  } freeLater{form};
-  form->ShowModal();
 }

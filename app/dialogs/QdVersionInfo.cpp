@@ -1,4 +1,4 @@
-#include "app/QdVersionInfo.h"
+#include "app/dialogs/QdVersionInfo.h"
 
 #include <windows.h>
 

@@ -6,13 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "app/QdActList.h"
+#include "app/dialogs/QdActList.h"
 #include "platform/ui/Forms.h"
 
 class TActionList;
 class TButton;
 class TLabel;
-class TMainForm;
 class TQdEdit;
 class TQdGrid;
 class TQdHotKey;
@@ -66,11 +65,3 @@ class TConfigShortcutForm : public TForm {
   int FCellMargin = 4;
   int FTextOffsetY = 0;
 };
-
-// The category texts of the main window's actions by Tag: the captions of its menus
-// File1 to Help1 without their accelerator groups, then the popup-menu text.
-std::vector<String> MainFormActionCategories(const TMainForm& AMainForm);
-
-// Tool > Shortcut key: shows the dialog modally for the main window (its owner) and frees
-// it. The keys are written to AKeyFileName on closing.
-void ExecuteConfigShortcut(TMainForm& AMainForm, const String& AKeyFileName);

@@ -1,4 +1,4 @@
-#include "app/ConfigCustomRate.h"
+#include "app/dialogs/ConfigCustomRate.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/ui/StdCtrls.h"
 #include "QdUnits/controls/QdSpinEdit.h"
-#include "tests/app/ModalScript.h"
+#include "tests/app/dialogs/ModalScript.h"
 #include "tests/platform/ui/GuiTest.h"
 #include "tests/platform/ui/WindowCapture.h"
 

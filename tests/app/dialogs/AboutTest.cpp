@@ -1,4 +1,4 @@
-#include "app/About.h"
+#include "app/dialogs/About.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,15 @@
 #include "app/common/KPLib.h"
 #include "app/settings/Lang.h"
 #include "app/formats/LangTable.h"
-#include "app/QdVersionInfo.h"
+#include "app/dialogs/QdVersionInfo.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Win32Str.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/StdCtrls.h"
 #include "QdUnits/controls/QdSpacer.h"
-#include "tests/app/IconProbe.h"
-#include "tests/app/ModalScript.h"
+#include "tests/app/dialogs/IconProbe.h"
+#include "tests/app/dialogs/ModalScript.h"
 #include "tests/platform/ui/GuiTest.h"
 #include "tests/platform/ui/WindowCapture.h"
 

@@ -1,10 +1,10 @@
-#include "app/ConfigCustomRate.h"
+#include "app/dialogs/ConfigCustomRate.h"
 
 #include <algorithm>
 
 #include "app/settings/Ini.h"
 #include "app/settings/Lang.h"
-#include "app/LangDialogs.h"
+#include "app/dialogs/LangDialogs.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ShortCut.h"
 #include "platform/ui/StdCtrls.h"

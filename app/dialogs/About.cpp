@@ -1,4 +1,4 @@
-#include "app/About.h"
+#include "app/dialogs/About.h"
 
 #include <shellapi.h>
 
@@ -14,9 +14,9 @@
 #include "app/settings/IniStore.h"
 #include "app/common/KPLib.h"
 #include "app/settings/Lang.h"
-#include "app/LangDialogs.h"
+#include "app/dialogs/LangDialogs.h"
 #include "app/formats/LangTable.h"
-#include "app/QdVersionInfo.h"
+#include "app/dialogs/QdVersionInfo.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Format.h"
 #include "platform/base/Win32Str.h"

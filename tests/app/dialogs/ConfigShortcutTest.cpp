@@ -1,4 +1,4 @@
-#include "app/ConfigShortcut.h"
+#include "app/dialogs/ConfigShortcut.h"
 
 #include <cwchar>
 #include <functional>
@@ -6,14 +6,15 @@
 
 #include "app/settings/IniStore.h"
 #include "app/formats/IniValues.h"
-#include "app/LangDialogs.h"
+#include "app/dialogs/LangDialogs.h"
 #include "app/settings/ShortCutKeys.h"
+#include "app/window/MainDialogs.h"
 #include "platform/ui/StdCtrls.h"
 #include "QdUnits/controls/QdEdit.h"
 #include "QdUnits/controls/QdGrid.h"
 #include "QdUnits/controls/QdHotkey.h"
 #include "tests/app/MainFormFixture.h"
-#include "tests/app/ModalScript.h"
+#include "tests/app/dialogs/ModalScript.h"
 #include "tests/platform/ui/WindowCapture.h"
 
 namespace {

@@ -1,14 +1,13 @@
-#include "app/LangDialogs.h"
+#include "app/dialogs/LangDialogs.h"
 
 #include <algorithm>
 
-#include "app/About.h"
-#include "app/ConfigCustomRate.h"
-#include "app/ConfigShortcut.h"
+#include "app/dialogs/About.h"
+#include "app/dialogs/ConfigCustomRate.h"
+#include "app/dialogs/ConfigShortcut.h"
 #include "app/settings/Lang.h"
 #include "app/formats/LangTable.h"
-#include "app/Main.h"
-#include "app/Option.h"
+#include "app/dialogs/Option.h"
 #include "platform/base/IniFile.h"
 #include "platform/ui/Actions.h"
 #include "QdUnits/controls/QdTabSet.h"
@@ -110,7 +109,7 @@ void ApplyLangToOptionForm(TOptionForm& Form, String& FileName) {
       {u"Label309", u"Label208"},       {u"CheckBox401", u"CheckBox201"}, {u"CheckBox402", u"CheckBox201"},
   };
   for (const auto& copy : copies) setCaption(copy.Target, captionOf(copy.Source));
-  TActionList& actions = *Form.MainWindow().ActionList1;
+  TActionList& actions = Form.Targets().Actions;
   auto actionCaption = [&actions](const char16_t* name) {
     const TAction* action = actions.Find(name);
     return action ? action->Caption() : String();

@@ -1,4 +1,4 @@
-#include "app/QdActList.h"
+#include "app/dialogs/QdActList.h"
 
 #include <gtest/gtest.h>
 

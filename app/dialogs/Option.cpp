@@ -1,4 +1,4 @@
-#include "app/Option.h"
+#include "app/dialogs/Option.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,10 +6,8 @@
 #include "app/settings/Ini.h"
 #include "app/common/KPLib.h"
 #include "app/settings/Lang.h"
-#include "app/LangDialogs.h"
+#include "app/dialogs/LangDialogs.h"
 #include "app/formats/LangTable.h"
-#include "app/Main.h"
-#include "app/window/MainSettings.h"
 #include "platform/base/Format.h"
 #include "platform/base/Win32Str.h"
 #include "platform/ui/Actions.h"
@@ -69,15 +67,16 @@ std::vector<T*> ChildrenOf(TGroupBox& box) {
 
 }  // namespace
 
-TOptionForm::TOptionForm(TComponent* AOwner, TMainForm& AMainForm) : TForm(AOwner), FMainForm(AMainForm) {
+TOptionForm::TOptionForm(TComponent* AOwner, IOptionFormHost& AHost)
+    : TForm(AOwner), FHost(AHost), FTargets(AHost.OptionTargets()) {
   SetName(u"OptionForm");
   CreateControls();
   OnShow = [this](TComponent*) { FormShow(); };
   OnClose = [](TComponent*, TCloseAction& action) { action = caFree; };
   OnDestroy = [this](TComponent*) { FormDestroy(); };
   // FormCreate.
-  TMainForm* main = &AMainForm;
-  FHookId = Application().HookMainWindow([main](TMessage& message) { return main->AppHook(message); });
+  IOptionFormHost* host = &AHost;
+  FHookId = Application().HookMainWindow([host](TMessage& message) { return host->AppHook(message); });
   SetEditorParamsProvider([this](int kindIndex) { return EditorParams(kindIndex); });
   FIsInitializing = true;
 }
@@ -507,9 +506,9 @@ void TOptionForm::FormShow() {
 
   // Centred on the main window until the settings file gives a place.
   TOptionFormSettings settings;
-  const TPoint origin = FMainForm.ClientToScreen({0, 0});
-  settings.Left = origin.X + (FMainForm.ClientWidth() - Width()) / 2;
-  settings.Top = origin.Y + (FMainForm.ClientHeight() - Height()) / 2;
+  const TPoint origin = FTargets.Window.ClientToScreen({0, 0});
+  settings.Left = origin.X + (FTargets.Window.ClientWidth() - Width()) / 2;
+  settings.Top = origin.Y + (FTargets.Window.ClientHeight() - Height()) / 2;
   LoadOptionFormSettings(settings);
   SetBounds(settings.Left, settings.Top, Width(), Height());
   OptionPageControl->SetActivePageIndex(settings.ActivePageIndex);
@@ -524,8 +523,8 @@ void TOptionForm::FormShow() {
   OptionTabSet->SetTabIndex(OptionPageControl->ActivePageIndex());
 
   // The groups page by page.
-  QdTextView::TViewOptions& text = FMainForm.TextView201->ViewOptions();
-  QdImageView::TViewOptions& image = FMainForm.ImageView201->ViewOptions();
+  QdTextView::TViewOptions& text = FTargets.TextView.ViewOptions();
+  QdImageView::TViewOptions& image = FTargets.ImageView.ViewOptions();
   for (const TPageDef& page : FPages)
     for (const auto& column : page.Columns)
       for (const TGroupDef& group : column) {
@@ -534,8 +533,8 @@ void TOptionForm::FormShow() {
         SetupColorPanels(box);
         SetupComboBoxes(box);
       }
-  Control<TCheckBox>(u"CheckBox101")->SetChecked(FMainForm.OpenDroppedFileInNewTab());
-  Control<TCheckBox>(u"CheckBox201")->SetChecked(FMainForm.ThumbShowFrame());
+  Control<TCheckBox>(u"CheckBox101")->SetChecked(FHost.OpenDroppedFileInNewTab());
+  Control<TCheckBox>(u"CheckBox201")->SetChecked(FHost.ThumbShowFrame());
   Control<TCheckBox>(u"CheckBox301")->SetChecked(text.ShowHalfSpaceChar());
   Control<TCheckBox>(u"CheckBox302")->SetChecked(text.ShowFullSpaceChar());
   Control<TCheckBox>(u"CheckBox303")->SetChecked(text.ShowTabChar());
@@ -556,7 +555,7 @@ void TOptionForm::FormShow() {
 }
 
 void TOptionForm::FormDestroy() {
-  SaveSettings(FMainForm);
+  FHost.SaveSettingsFile();
   // A dialog never shown has read nothing into its boxes.
   if (!FIsInitializing) {
     TOptionFormSettings settings;
@@ -590,8 +589,8 @@ void TOptionForm::SetupSpinEdits(TGroupBox& box) {
 }
 
 void TOptionForm::InitSpinEdit(TQdSpinEdit& spin) {
-  const TTabOptions& tabs = FMainForm.TabSet201->TabOptions();
-  const QdImageView::TViewOptions& image = FMainForm.ImageView201->ViewOptions();
+  const TTabOptions& tabs = FTargets.TabSet.TabOptions();
+  const QdImageView::TViewOptions& image = FTargets.ImageView.ViewOptions();
   struct TLimits {
     double Min, Max, Step;
     int Decimals;
@@ -601,12 +600,12 @@ void TOptionForm::InitSpinEdit(TQdSpinEdit& spin) {
   switch (spin.Tag()) {
     case 101: limits = {100, 200, 1, 0, double(tabs.TabWidth())}; break;
     case 102: limits = {26, 52, 1, 0, double(tabs.TabHeight())}; break;
-    case 201: limits = {1, 5, 1, 0, double(FMainForm.Thumbnailer().FrameWidth)}; break;
-    case 202: limits = {16, 320, 1, 0, double(FMainForm.ThumbThumbnailSize())}; break;
-    case 203: limits = {0, 255, 1, 0, double(FMainForm.Grid101->ViewOptions().SelectedColorAlphaBlendValue())}; break;
-    case 301: limits = {15, 30, 1, 0, double(FMainForm.BinaryView201->ViewOptions().LineHeight())}; break;
-    case 302: limits = {60, 120, 1, 0, double(FMainForm.TextView201->ViewOptions().ColumnCount())}; break;
-    case 303: limits = {15, 30, 1, 0, double(FMainForm.TextView201->ViewOptions().LineHeight())}; break;
+    case 201: limits = {1, 5, 1, 0, double(FTargets.Thumbnailer.FrameWidth)}; break;
+    case 202: limits = {16, 320, 1, 0, double(FHost.ThumbThumbnailSize())}; break;
+    case 203: limits = {0, 255, 1, 0, double(FTargets.Grid.ViewOptions().SelectedColorAlphaBlendValue())}; break;
+    case 301: limits = {15, 30, 1, 0, double(FTargets.BinaryView.ViewOptions().LineHeight())}; break;
+    case 302: limits = {60, 120, 1, 0, double(FTargets.TextView.ViewOptions().ColumnCount())}; break;
+    case 303: limits = {15, 30, 1, 0, double(FTargets.TextView.ViewOptions().LineHeight())}; break;
     case 401: limits = {100, 400, 1, 0, double(image.LoupeWidth())}; break;
     case 402: limits = {100, 400, 1, 0, double(image.LoupeHeight())}; break;
     case 403: limits = {1.0, 20.0, 0.1, 1, image.LoupeScalingRate()}; break;
@@ -625,24 +624,24 @@ void TOptionForm::SpinEditChange(TQdSpinEdit& spin) {
   const double value = SpinNumberToFloat(spin.Value());
   if (value < spin.MinValue() || value > spin.MaxValue()) return;
   const int whole = static_cast<int>(std::lround(value));
-  QdImageView::TViewOptions& image = FMainForm.ImageView201->ViewOptions();
+  QdImageView::TViewOptions& image = FTargets.ImageView.ViewOptions();
   switch (spin.Tag()) {
-    case 101: FMainForm.TabSet201->TabOptions().SetTabWidth(whole); break;
-    case 102: FMainForm.TabSet201->TabOptions().SetTabHeight(whole); break;
+    case 101: FTargets.TabSet.TabOptions().SetTabWidth(whole); break;
+    case 102: FTargets.TabSet.TabOptions().SetTabHeight(whole); break;
     case 201:
-      FMainForm.ChangeThumbnailSettings([&] { FMainForm.Thumbnailer().FrameWidth = whole; });
+      FHost.ChangeThumbnailSettings([&] { FTargets.Thumbnailer.FrameWidth = whole; });
       break;
     case 202:
-      FMainForm.SetThumbThumbnailSize(whole);
-      RemakeThumbnails();
+      FHost.SetThumbThumbnailSize(whole);
+      FHost.RemakeThumbnails();
       break;
     case 203:
-      FMainForm.Grid101->ViewOptions().SetSelectedColorAlphaBlendValue(static_cast<uint8_t>(whole));
+      FTargets.Grid.ViewOptions().SetSelectedColorAlphaBlendValue(static_cast<uint8_t>(whole));
       RepaintGrid();
       break;
-    case 301: FMainForm.BinaryView201->ViewOptions().SetLineHeight(whole); break;
-    case 302: FMainForm.TextView201->ViewOptions().SetColumnCount(whole); break;
-    case 303: FMainForm.TextView201->ViewOptions().SetLineHeight(whole); break;
+    case 301: FTargets.BinaryView.ViewOptions().SetLineHeight(whole); break;
+    case 302: FTargets.TextView.ViewOptions().SetColumnCount(whole); break;
+    case 303: FTargets.TextView.ViewOptions().SetLineHeight(whole); break;
     case 401: image.SetLoupeWidth(whole); RepaintImageView(); break;
     case 402: image.SetLoupeHeight(whole); RepaintImageView(); break;
     case 403: image.SetLoupeScalingRate(value); RepaintImageView(); break;
@@ -674,11 +673,11 @@ void TOptionForm::RefreshColorPanels(TGroupBox& box) {
 }
 
 TColor TOptionForm::ColorOption(int tag) const {
-  const TTabOptions& tabs = FMainForm.TabSet201->TabOptions();
-  const QdGrid::TViewOptions& grid = FMainForm.Grid101->ViewOptions();
-  const QdBinaryView::TViewOptions& hex = FMainForm.BinaryView201->ViewOptions();
-  const QdTextView::TViewOptions& text = FMainForm.TextView201->ViewOptions();
-  const QdImageView::TViewOptions& image = FMainForm.ImageView201->ViewOptions();
+  const TTabOptions& tabs = FTargets.TabSet.TabOptions();
+  const QdGrid::TViewOptions& grid = FTargets.Grid.ViewOptions();
+  const QdBinaryView::TViewOptions& hex = FTargets.BinaryView.ViewOptions();
+  const QdTextView::TViewOptions& text = FTargets.TextView.ViewOptions();
+  const QdImageView::TViewOptions& image = FTargets.ImageView.ViewOptions();
   switch (tag) {
     case 101: return tabs.BarStartColor();
     case 102: return tabs.BarEndColor();
@@ -689,18 +688,18 @@ TColor TOptionForm::ColorOption(int tag) const {
     case 107: return tabs.HotStartColor();
     case 108: return tabs.HotEndColor();
     case 109: return tabs.BorderColor();
-    case 201: return FMainForm.Thumbnailer().FrameTopColor;
-    case 202: return FMainForm.ThumbBackgroundColor();
-    case 203: return FMainForm.Grid101->Color();
-    case 204: return FMainForm.Grid101->Font().Color();
+    case 201: return FTargets.Thumbnailer.FrameTopColor;
+    case 202: return FHost.ThumbBackgroundColor();
+    case 203: return FTargets.Grid.Color();
+    case 204: return FTargets.Grid.Font().Color();
     case 205: return grid.SelectedColor();
     case 206: return grid.SelectedFontColor();
     case 207: return grid.InactiveSelectedColor();
     case 208: return grid.InactiveSelectedFontColor();
     case 301: return hex.FixedBackgroundColor();
     case 302: return hex.FixedFontColor();
-    case 303: return FMainForm.BinaryView201->Color();
-    case 304: return FMainForm.BinaryView201->Font().Color();
+    case 303: return FTargets.BinaryView.Color();
+    case 304: return FTargets.BinaryView.Font().Color();
     case 305: return hex.SelectedBackgroundColor();
     case 306: return hex.SelectedFontColor();
     case 307: return hex.UnderLineColor();
@@ -715,11 +714,11 @@ TColor TOptionForm::ColorOption(int tag) const {
 }
 
 void TOptionForm::SetColorOption(int tag, TColor color) {
-  TTabOptions& tabs = FMainForm.TabSet201->TabOptions();
-  QdGrid::TViewOptions& grid = FMainForm.Grid101->ViewOptions();
-  QdBinaryView::TViewOptions& hex = FMainForm.BinaryView201->ViewOptions();
-  QdTextView::TViewOptions& text = FMainForm.TextView201->ViewOptions();
-  QdImageView::TViewOptions& image = FMainForm.ImageView201->ViewOptions();
+  TTabOptions& tabs = FTargets.TabSet.TabOptions();
+  QdGrid::TViewOptions& grid = FTargets.Grid.ViewOptions();
+  QdBinaryView::TViewOptions& hex = FTargets.BinaryView.ViewOptions();
+  QdTextView::TViewOptions& text = FTargets.TextView.ViewOptions();
+  QdImageView::TViewOptions& image = FTargets.ImageView.ViewOptions();
   switch (tag) {
     case 101: tabs.SetBarStartColor(color); break;
     case 102: tabs.SetBarEndColor(color); break;
@@ -731,14 +730,14 @@ void TOptionForm::SetColorOption(int tag, TColor color) {
     case 108: tabs.SetHotEndColor(color); break;
     case 109: tabs.SetBorderColor(color); break;
     case 201:
-      FMainForm.ChangeThumbnailSettings([&] {
-        FMainForm.Thumbnailer().FrameTopColor = color;
-        FMainForm.Thumbnailer().FrameBottomColor = color;
+      FHost.ChangeThumbnailSettings([&] {
+        FTargets.Thumbnailer.FrameTopColor = color;
+        FTargets.Thumbnailer.FrameBottomColor = color;
       });
       break;
-    case 202: FMainForm.SetThumbBackgroundColor(color); break;
-    case 203: FMainForm.Grid101->SetColor(color); break;
-    case 204: FMainForm.Grid101->Font().SetColor(color); break;
+    case 202: FHost.SetThumbBackgroundColor(color); break;
+    case 203: FTargets.Grid.SetColor(color); break;
+    case 204: FTargets.Grid.Font().SetColor(color); break;
     case 205: grid.SetSelectedColor(color); break;
     case 206: grid.SetSelectedFontColor(color); break;
     case 207: grid.SetInactiveSelectedColor(color); break;
@@ -752,12 +751,12 @@ void TOptionForm::SetColorOption(int tag, TColor color) {
       text.SetFixedFontColor(color);
       break;
     case 303:
-      FMainForm.BinaryView201->SetColor(color);
-      FMainForm.TextView201->SetColor(color);
+      FTargets.BinaryView.SetColor(color);
+      FTargets.TextView.SetColor(color);
       break;
     case 304:
-      FMainForm.BinaryView201->Font().SetColor(color);
-      FMainForm.TextView201->Font().SetColor(color);
+      FTargets.BinaryView.Font().SetColor(color);
+      FTargets.TextView.Font().SetColor(color);
       break;
     case 305:
       hex.SetSelectedBackgroundColor(color);
@@ -785,7 +784,7 @@ void TOptionForm::SetColorOption(int tag, TColor color) {
   if (tag >= 101 && tag <= 109)
     RepaintTabStrip();
   else if (tag == 202)
-    RemakeThumbnails();
+    FHost.RemakeThumbnails();
   else if (tag >= 203 && tag <= 208)
     RepaintGrid();
   else if (tag >= 301 && tag <= 311)
@@ -823,11 +822,11 @@ void TOptionForm::InitComboBox(TComboBox& combo) {
   if (combo.Tag() == 201) {
     for (const char16_t* item : {u"16", u"32", u"48"}) combo.AddItem(item);
     // A size the list does not hold (the settings file allows 256) selects nothing.
-    const int size = FMainForm.ThumbIconSize();
+    const int size = FHost.ThumbIconSize();
     combo.SetItemIndex(size == 16 || size == 32 || size == 48 ? size / 16 - 1 : -1);
   } else if (combo.Tag() == 301) {
     for (const char16_t* item : {u"1", u"2", u"4", u"8", u"16"}) combo.AddItem(item);
-    combo.SetItemIndex(FMainForm.BinaryView201->ViewOptions().ByteGroup());
+    combo.SetItemIndex(FTargets.BinaryView.ViewOptions().ByteGroup());
   }
 }
 
@@ -835,15 +834,15 @@ void TOptionForm::ComboBoxChange(TComboBox& combo) {
   const int index = combo.ItemIndex();
   if (index < 0) return;
   if (combo.Tag() == 201) {
-    FMainForm.SetThumbIconSize((index + 1) * 16);
-    RemakeThumbnails();
+    FHost.SetThumbIconSize((index + 1) * 16);
+    FHost.RemakeThumbnails();
   } else if (combo.Tag() == 301) {
-    FMainForm.BinaryView201->ViewOptions().SetByteGroup(static_cast<TQdByteGroup>(index));
+    FTargets.BinaryView.ViewOptions().SetByteGroup(static_cast<TQdByteGroup>(index));
   }
 }
 
 void TOptionForm::SetupRadioButtons(TGroupBox& box) {
-  const int current = FMainForm.ImageView201->ViewOptions().ScalingType();
+  const int current = FTargets.ImageView.ViewOptions().ScalingType();
   for (TRadioButton* radio : ChildrenOf<TRadioButton>(box)) {
     radio->SetTag(GetTagFromName(*radio));
     radio->OnClick = [this, radio](TComponent*) { RadioButtonClick(*radio); };
@@ -856,7 +855,7 @@ void TOptionForm::RadioButtonClick(TRadioButton& button) {
   if (FIsInitializing) return;
   const int tag = button.Tag();
   if (tag >= 401 && tag <= 405 && button.Checked())
-    FMainForm.ImageView201->ViewOptions().SetScalingType(static_cast<TQdScalingType>(tag - 401));
+    FTargets.ImageView.ViewOptions().SetScalingType(static_cast<TQdScalingType>(tag - 401));
   Control<TQdSpinEdit>(u"SpinEdit404")->SetEnabled(Control<TRadioButton>(u"RadioButton405")->Checked());
 }
 
@@ -865,13 +864,13 @@ void TOptionForm::RadioButtonClick(TRadioButton& button) {
 
 void TOptionForm::CheckBoxClick(TCheckBox& box) {
   const bool checked = box.Checked();
-  QdTextView::TViewOptions& text = FMainForm.TextView201->ViewOptions();
-  QdImageView::TViewOptions& image = FMainForm.ImageView201->ViewOptions();
+  QdTextView::TViewOptions& text = FTargets.TextView.ViewOptions();
+  QdImageView::TViewOptions& image = FTargets.ImageView.ViewOptions();
   switch (GetTagFromName(box)) {
-    case 101: FMainForm.SetOpenDroppedFileInNewTab(checked); break;
+    case 101: FHost.SetOpenDroppedFileInNewTab(checked); break;
     case 201:
-      FMainForm.SetThumbShowFrame(checked);
-      RemakeThumbnails();
+      FHost.SetThumbShowFrame(checked);
+      FHost.RemakeThumbnails();
       break;
     case 301: text.SetShowHalfSpaceChar(checked); break;
     case 302: text.SetShowFullSpaceChar(checked); break;
@@ -887,14 +886,14 @@ void TOptionForm::CheckBoxClick(TCheckBox& box) {
 
 void TOptionForm::CheckBox404Click() {
   if (FIsInitializing) return;
-  QdImageView::TViewOptions& image = FMainForm.ImageView201->ViewOptions();
+  QdImageView::TViewOptions& image = FTargets.ImageView.ViewOptions();
   const bool allow = Control<TCheckBox>(u"CheckBox404")->Checked();
   image.SetAllowEnlargeAtFitting(allow);
   TQdSpinEdit* rate = Control<TQdSpinEdit>(u"SpinEdit404");
   rate->SetMaxValue(allow ? 8.0 : 1.0);
   const int mode = image.ScalingType();
   if (mode <= qstToWindow) {
-    FMainForm.ActImageSubFitToExecute(mode);
+    FHost.ActImageSubFitToExecute(mode);
   } else {
     if (!allow && image.CustomRate() > 1.0) image.SetCustomRate(1.0);
     rate->SetValue(image.CustomRate());
@@ -902,7 +901,7 @@ void TOptionForm::CheckBox404Click() {
 }
 
 void TOptionForm::Button101Click() {
-  FMainForm.TabSet201->TabOptions().AdjustDefaultColors(VisualStylesEnabled(), GetWindowsVersion().Major);
+  FTargets.TabSet.TabOptions().AdjustDefaultColors(VisualStylesEnabled(), GetWindowsVersion().Major);
   RefreshColorPanels(*Control<TGroupBox>(u"GroupBox102"));
   RepaintTabStrip();
 }
@@ -910,13 +909,13 @@ void TOptionForm::Button101Click() {
 void TOptionForm::Button201Click() {
   // The grid's colour is the icons' background too: it changes before the list's worker
   // starts again.
-  FMainForm.ChangeThumbnailSettings([this] {
-    FMainForm.Thumbnailer().FrameTopColor = kThumbFrameDefault;
-    FMainForm.Thumbnailer().FrameBottomColor = kThumbFrameDefault;
-    FMainForm.SetThumbBackgroundColor(kThumbBackgroundDefault);
-    FMainForm.Grid101->SetColor(clWindow);
-    FMainForm.Grid101->Font().SetColor(clWindowText);
-    QdGrid::TViewOptions& grid = FMainForm.Grid101->ViewOptions();
+  FHost.ChangeThumbnailSettings([this] {
+    FTargets.Thumbnailer.FrameTopColor = kThumbFrameDefault;
+    FTargets.Thumbnailer.FrameBottomColor = kThumbFrameDefault;
+    FHost.SetThumbBackgroundColor(kThumbBackgroundDefault);
+    FTargets.Grid.SetColor(clWindow);
+    FTargets.Grid.Font().SetColor(clWindowText);
+    QdGrid::TViewOptions& grid = FTargets.Grid.ViewOptions();
     grid.SetSelectedColor(kSelectedDefault);
     grid.SetSelectedFontColor(clWindow);
     grid.SetInactiveSelectedColor(kInactiveSelectedDefault);
@@ -933,13 +932,13 @@ void TOptionForm::Button201Click() {
 }
 
 void TOptionForm::Button301Click() {
-  for (TWinControl* view : {static_cast<TWinControl*>(FMainForm.BinaryView201),
-                            static_cast<TWinControl*>(FMainForm.TextView201)}) {
+  for (TWinControl* view : {static_cast<TWinControl*>(&FTargets.BinaryView),
+                            static_cast<TWinControl*>(&FTargets.TextView)}) {
     view->SetColor(clWindow);
     view->Font().SetColor(clWindowText);
   }
-  QdBinaryView::TViewOptions& hex = FMainForm.BinaryView201->ViewOptions();
-  QdTextView::TViewOptions& text = FMainForm.TextView201->ViewOptions();
+  QdBinaryView::TViewOptions& hex = FTargets.BinaryView.ViewOptions();
+  QdTextView::TViewOptions& text = FTargets.TextView.ViewOptions();
   hex.SetFixedBackgroundColor(clBtnFace);
   text.SetFixedBackgroundColor(clBtnFace);
   hex.SetFixedFontColor(clWindowText);
@@ -959,13 +958,13 @@ void TOptionForm::Button301Click() {
 }
 
 void TOptionForm::Button302Click() {
-  TFont& hexFont = FMainForm.BinaryView201->Font();
+  TFont& hexFont = FTargets.BinaryView.Font();
   FontDialog1->Font().SetName(hexFont.Name());
   FontDialog1->Font().SetSize(hexFont.Size());
   if (!FontDialog1->Execute(Handle())) return;
   const String name = FontDialog1->Font().Name();
   const int size = FontDialog1->Font().Size();
-  for (TFont* font : {&FMainForm.BinaryView201->Font(), &FMainForm.TextView201->Font()}) {
+  for (TFont* font : {&FTargets.BinaryView.Font(), &FTargets.TextView.Font()}) {
     font->SetName(name);
     font->SetSize(size);
   }
@@ -973,7 +972,7 @@ void TOptionForm::Button302Click() {
 }
 
 void TOptionForm::Button401Click() {
-  QdImageView::TViewOptions& image = FMainForm.ImageView201->ViewOptions();
+  QdImageView::TViewOptions& image = FTargets.ImageView.ViewOptions();
   image.SetFrameTopColor(clBtnFace);
   image.SetFrameBottomColor(clBtnFace);
   image.SetLoupeFrameColor(kLoupeFrameDefault);
@@ -990,7 +989,7 @@ void TOptionForm::LanguageApplied() {
 }
 
 void TOptionForm::UpdateFontLabel() {
-  const TFont& font = FMainForm.BinaryView201->Font();
+  const TFont& font = FTargets.BinaryView.Font();
   TLabel* label = Control<TLabel>(u"Label305");
   label->SetCaption(LangFormat(FFontLabelFormat, LangDefault(u"OptionForm", u"Label305.Caption"),
                                {font.Name(), font.Size()}));
@@ -1000,10 +999,10 @@ void TOptionForm::SelectProgramButtonClick(TButton& button) {
   const int kind = button.Tag() - 501;
   if (kind < 0 || kind >= kEditorKindCount) return;
   TQdEdit* pathEdit = Control<TQdEdit>(u"Edit" + IntToStr(501 + 2 * kind));
-  const String exeDir = FMainForm.ExeDir();
+  const String exeDir = FHost.ExeDir();
   String path = pathEdit->Text();
   if (!FileExists(path)) path = exeDir + u"*.exe";
-  TOpenDialog& dialog = *FMainForm.OpenDialog1;
+  TOpenDialog& dialog = FTargets.OpenDialog;
   const String filter = ExeFilesFilter.empty() ? LangDefault(kLangFilter, u"ExeFilesFilter") : ExeFilesFilter;
   PrepareOpenDialog(dialog, path, exeDir, true, filter);
   dialog.SetOptions(dialog.Options() & ~ofAllowMultiSelect);
@@ -1013,25 +1012,16 @@ void TOptionForm::SelectProgramButtonClick(TButton& button) {
 // ---------------------------------------------------------------------------
 // Targets repainted
 
-bool TOptionForm::ThumbnailsShown() const { return FMainForm.ListPanel->Visible() && FMainForm.IsThumbnailMode(); }
-
-void TOptionForm::RemakeThumbnails() {
-  if (!ThumbnailsShown()) return;
-  // The list's thumbnail command restarts its worker with the new settings.
-  TAction& action = FMainForm.Action(u"ActViewSubShowListByThumbnail");
-  if (action.OnExecute) action.OnExecute(action);
-}
-
-void TOptionForm::RepaintTabStrip() { FMainForm.TabSet201->Invalidate(); }
-void TOptionForm::RepaintGrid() { FMainForm.Grid101->Invalidate(); }
+void TOptionForm::RepaintTabStrip() { FTargets.TabSet.Invalidate(); }
+void TOptionForm::RepaintGrid() { FTargets.Grid.Invalidate(); }
 void TOptionForm::RepaintViews() {
-  FMainForm.BinaryView201->Invalidate();
-  FMainForm.TextView201->Invalidate();
+  FTargets.BinaryView.Invalidate();
+  FTargets.TextView.Invalidate();
 }
-void TOptionForm::RepaintImageView() { FMainForm.ImageView201->Invalidate(); }
+void TOptionForm::RepaintImageView() { FTargets.ImageView.Invalidate(); }
 
-void ShowOptionForm(TMainForm& AMainForm) {
+void ShowOptionForm(IOptionFormHost& AHost) {
   if (OptionForm) return;
-  OptionForm = CreateComponent<TOptionForm>(&AMainForm, AMainForm);
+  OptionForm = CreateComponent<TOptionForm>(&AHost.OptionTargets().Window, AHost);
   OptionForm->Show();
 }

@@ -5,6 +5,7 @@
 // and writes the settings file.
 #include <vector>
 
+#include "app/dialogs/OptionFormHost.h"
 #include "app/formats/SettingsTable.h"
 #include "platform/ui/Forms.h"
 
@@ -15,7 +16,6 @@ class TComboBox;
 class TFontDialog;
 class TGroupBox;
 class TLabel;
-class TMainForm;
 class TPageControl;
 class TQdEdit;
 class TQdPanel;
@@ -27,10 +27,10 @@ class TTabSheet;
 
 class TOptionForm : public TForm {
  public:
-  // Owned by the main window, whose controls it edits. While it exists the main window's
-  // filter sits on the application window and launches take the external programs from
-  // its boxes.
-  TOptionForm(TComponent* AOwner, TMainForm& AMainForm);
+  // Owned by the main window, whose controls it edits through AHost. While it exists the
+  // main window's filter sits on the application window and launches take the external
+  // programs from its boxes.
+  TOptionForm(TComponent* AOwner, IOptionFormHost& AHost);
   ~TOptionForm() override;
 
   TQdTabSet* OptionTabSet = nullptr;
@@ -56,7 +56,7 @@ class TOptionForm : public TForm {
   // once shown, the pages laid out again for the new captions.
   void LanguageApplied();
 
-  TMainForm& MainWindow() const { return FMainForm; }
+  const TOptionTargets& Targets() const { return FTargets; }
   bool IsInitializing() const { return FIsInitializing; }
 
  private:
@@ -113,15 +113,13 @@ class TOptionForm : public TForm {
   void Button401Click();
   void UpdateFontLabel();
 
-  // Thumbnails made again with the new settings, when the list shows them.
-  void RemakeThumbnails();
-  bool ThumbnailsShown() const;
   void RepaintTabStrip();
   void RepaintGrid();
   void RepaintViews();
   void RepaintImageView();
 
-  TMainForm& FMainForm;
+  IOptionFormHost& FHost;
+  TOptionTargets FTargets;
   std::vector<TPageDef> FPages;
   String FFontLabelFormat = u"%s / %d pt.";
   bool FIsInitializing = true;
@@ -131,6 +129,6 @@ class TOptionForm : public TForm {
 // The dialog while it exists; null otherwise.
 extern TOptionForm* OptionForm;
 
-// Tool > Option: creates and shows the dialog for the main window (its owner) unless one
-// exists already.
-void ShowOptionForm(TMainForm& AMainForm);
+// Tool > Option: creates and shows the dialog for the host (its window the owner) unless
+// one exists already.
+void ShowOptionForm(IOptionFormHost& AHost);

@@ -7,15 +7,15 @@
 #include <cstdlib>
 #include <functional>
 
-#include "app/About.h"
-#include "app/ConfigCustomRate.h"
-#include "app/ConfigShortcut.h"
+#include "app/dialogs/About.h"
+#include "app/dialogs/ConfigCustomRate.h"
+#include "app/dialogs/ConfigShortcut.h"
 #include "platform/base/Stream.h"
 #include "platform/graphics/PngImage.h"
 #include "platform/ui/StdCtrls.h"
 #include "QdUnits/controls/QdGrid.h"
 #include "tests/app/MainFormFixture.h"
-#include "tests/app/ModalScript.h"
+#include "tests/app/dialogs/ModalScript.h"
 #include "tests/platform/ui/WindowCapture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/Option.h"
+#include "app/dialogs/Option.h"
 
 #include <commdlg.h>
 #include <dlgs.h>
@@ -9,7 +9,7 @@
 
 #include "app/settings/IniStore.h"
 #include "app/formats/IniValues.h"
-#include "app/LangDialogs.h"
+#include "app/dialogs/LangDialogs.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/OpenDialog.h"
 #include "platform/ui/PageControl.h"
