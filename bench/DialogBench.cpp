@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "QdUnits/image/QdImageView.h"
+#include "app/common/KPLib.h"
 #include "app/dialogs/About.h"
 #include "app/dialogs/ConfigCustomRate.h"
 #include "app/dialogs/ConfigShortcut.h"
-#include "app/settings/Ini.h"
-#include "app/common/KPLib.h"
-#include "app/Main.h"
 #include "app/dialogs/Option.h"
+#include "app/settings/Ini.h"
+#include "app/window/Main.h"
 #include "bench/BenchTiming.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"

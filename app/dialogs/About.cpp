@@ -10,13 +10,13 @@
 
 #include <algorithm>
 
-#include "app/formats/AboutText.h"
-#include "app/settings/IniStore.h"
 #include "app/common/KPLib.h"
-#include "app/settings/Lang.h"
 #include "app/dialogs/LangDialogs.h"
-#include "app/formats/LangTable.h"
 #include "app/dialogs/QdVersionInfo.h"
+#include "app/formats/AboutText.h"
+#include "app/formats/LangTable.h"
+#include "app/settings/IniStore.h"
+#include "app/settings/Lang.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Format.h"
 #include "platform/base/Win32Str.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "app/dialogs/LangDialogs.h"
 #include "app/settings/Ini.h"
 #include "app/settings/Lang.h"
-#include "app/dialogs/LangDialogs.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ShortCut.h"
 #include "platform/ui/StdCtrls.h"

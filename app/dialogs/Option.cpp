@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/settings/Ini.h"
 #include "app/common/KPLib.h"
-#include "app/settings/Lang.h"
 #include "app/dialogs/LangDialogs.h"
 #include "app/formats/LangTable.h"
+#include "app/settings/Ini.h"
+#include "app/settings/Lang.h"
 #include "platform/base/Format.h"
 #include "platform/base/Win32Str.h"
 #include "platform/ui/Actions.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The file lists one window receives from another, once their messages are put together
-// (app/PeerChunks): the payload's frame is checked whole against the bytes before any
-// list is handed out, so a payload that is cut short or lies about its sizes makes no
+// (app/formats/PeerChunks): the payload's frame is checked whole against the bytes before
+// any list is handed out, so a payload that is cut short or lies about its sizes makes no
 // tab at all. Portable.
 #include <cstddef>
 #include <cstdint>

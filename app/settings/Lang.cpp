@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "app/settings/IniStore.h"
 #include "app/common/KPLib.h"
 #include "app/formats/LangTable.h"
+#include "app/settings/IniStore.h"
 #include "platform/base/Format.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Win32Str.h"

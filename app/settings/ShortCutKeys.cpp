@@ -1,7 +1,7 @@
 #include "app/settings/ShortCutKeys.h"
 
-#include "app/settings/IniStore.h"
 #include "app/formats/ShortCutFile.h"
+#include "app/settings/IniStore.h"
 
 namespace {
 

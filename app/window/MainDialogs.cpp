@@ -5,7 +5,7 @@
 #include "app/formats/KPLibText.h"
 #include "app/formats/LangTable.h"
 #include "app/settings/Lang.h"
-#include "app/Main.h"
+#include "app/window/Main.h"
 #include "app/window/MainSettings.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Menus.h"

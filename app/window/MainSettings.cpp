@@ -12,7 +12,7 @@
 #include "app/common/KPLib.h"
 #include "app/settings/Ini.h"
 #include "app/settings/Lang.h"
-#include "app/Main.h"
+#include "app/window/Main.h"
 
 namespace {
 

@@ -16,11 +16,11 @@ if(KP_WINDOWS)
   )
   list(APPEND KP_APP_SOURCES
     app/common/KPLib.cpp
-    app/Startup.cpp
+    app/window/Startup.cpp
   )
   list(APPEND KP_APP_TESTS
     tests/app/common/KPLibTest.cpp
-    tests/app/StartupTest.cpp
+    tests/app/window/StartupTest.cpp
   )
   # The open dialog.
   list(APPEND KP_WIN_DEP_LIBS comdlg32)

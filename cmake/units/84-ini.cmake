@@ -11,5 +11,5 @@ list(APPEND KP_APP_SOURCES
   app/window/MainSettings.cpp
 )
 list(APPEND KP_APP_TESTS
-  tests/app/IniBindTest.cpp
+  tests/app/window/IniBindTest.cpp
 )

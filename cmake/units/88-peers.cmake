@@ -11,9 +11,9 @@ list(APPEND KP_CORE_TESTS
 )
 if(KP_WINDOWS)
   list(APPEND KP_APP_SOURCES
-    app/QdProcessList.cpp
+    app/window/QdProcessList.cpp
   )
   list(APPEND KP_APP_TESTS
-    tests/app/QdProcessListTest.cpp
+    tests/app/window/QdProcessListTest.cpp
   )
 endif()

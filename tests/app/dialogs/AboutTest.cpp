@@ -7,11 +7,11 @@
 #include <memory>
 #include <optional>
 
-#include "app/settings/IniStore.h"
 #include "app/common/KPLib.h"
-#include "app/settings/Lang.h"
-#include "app/formats/LangTable.h"
 #include "app/dialogs/QdVersionInfo.h"
+#include "app/formats/LangTable.h"
+#include "app/settings/IniStore.h"
+#include "app/settings/Lang.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Win32Str.h"
 #include "platform/graphics/Bitmap.h"

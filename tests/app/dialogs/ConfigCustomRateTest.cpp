@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
+#include "app/formats/IniValues.h"
 #include "app/settings/Ini.h"
 #include "app/settings/IniStore.h"
-#include "app/formats/IniValues.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Win32Str.h"
 #include "platform/graphics/Bitmap.h"

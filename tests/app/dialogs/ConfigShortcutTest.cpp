@@ -4,16 +4,16 @@
 #include <functional>
 #include <map>
 
-#include "app/settings/IniStore.h"
-#include "app/formats/IniValues.h"
 #include "app/dialogs/LangDialogs.h"
+#include "app/formats/IniValues.h"
+#include "app/settings/IniStore.h"
 #include "app/settings/ShortCutKeys.h"
 #include "app/window/MainDialogs.h"
 #include "platform/ui/StdCtrls.h"
 #include "QdUnits/controls/QdEdit.h"
 #include "QdUnits/controls/QdGrid.h"
 #include "QdUnits/controls/QdHotkey.h"
-#include "tests/app/MainFormFixture.h"
+#include "tests/app/window/MainFormFixture.h"
 #include "tests/app/dialogs/ModalScript.h"
 #include "tests/platform/ui/WindowCapture.h"
 

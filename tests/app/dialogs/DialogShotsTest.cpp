@@ -14,7 +14,7 @@
 #include "platform/graphics/PngImage.h"
 #include "platform/ui/StdCtrls.h"
 #include "QdUnits/controls/QdGrid.h"
-#include "tests/app/MainFormFixture.h"
+#include "tests/app/window/MainFormFixture.h"
 #include "tests/app/dialogs/ModalScript.h"
 #include "tests/platform/ui/WindowCapture.h"
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <map>
 
-#include "app/settings/IniStore.h"
-#include "app/formats/IniValues.h"
 #include "app/dialogs/LangDialogs.h"
+#include "app/formats/IniValues.h"
+#include "app/settings/IniStore.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/OpenDialog.h"
 #include "platform/ui/PageControl.h"
@@ -19,7 +19,7 @@
 #include "QdUnits/controls/QdGrid.h"
 #include "QdUnits/controls/QdSpinEdit.h"
 #include "QdUnits/image/QdThumbnailer.h"
-#include "tests/app/MainFormFixture.h"
+#include "tests/app/window/MainFormFixture.h"
 #include "tests/platform/ui/DialogAnswer.h"
 #include "tests/platform/ui/WindowCapture.h"
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/settings/IniStore.h"
 #include "app/formats/IniValues.h"
+#include "app/settings/IniStore.h"
 #include "tests/app/settings/IniTestFiles.h"
 
 namespace {

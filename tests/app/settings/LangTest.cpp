@@ -6,17 +6,17 @@
 
 #include <map>
 
+#include "app/common/KPLib.h"
 #include "app/dialogs/About.h"
 #include "app/dialogs/ConfigCustomRate.h"
 #include "app/dialogs/ConfigShortcut.h"
-#include "app/common/KPLib.h"
 #include "app/dialogs/LangDialogs.h"
-#include "app/formats/LangTable.h"
 #include "app/dialogs/Option.h"
+#include "app/formats/LangTable.h"
 #include "platform/base/Win32Str.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"
-#include "tests/app/MainFormFixture.h"
+#include "tests/app/window/MainFormFixture.h"
 
 namespace {
 
