@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/FileListStream.h"
+#include "app/formats/FileListStream.h"
 #include "bench/BenchTiming.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/IniValues.h"
-#include "app/ShortCutFile.h"
+#include "app/formats/IniValues.h"
+#include "app/formats/ShortCutFile.h"
 #include "bench/BenchTiming.h"
 #include "platform/base/IniFile.h"
 

@@ -15,7 +15,7 @@
 
 #include "QdUnits/views/QdCachedFileStream.h"
 #include "QdUnits/views/QdTextView.h"
-#include "app/Main.h"
+#include "app/window/Main.h"
 #include "bench/BenchTiming.h"
 #include "platform/base/FileMode.h"
 #include "platform/graphics/Bitmap.h"

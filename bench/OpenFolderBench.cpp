@@ -17,16 +17,16 @@
 #include <vector>
 
 #include "QdUnits/views/QdTextView.h"
-#include "app/Ini.h"
-#include "app/IniStore.h"
-#include "app/KPLib.h"
-#include "app/Main.h"
-#include "app/QdFileList.h"
+#include "app/common/KPLib.h"
+#include "app/settings/Ini.h"
+#include "app/settings/IniStore.h"
+#include "app/window/Main.h"
+#include "app/window/QdFileList.h"
 #include "bench/BenchTiming.h"
 #include "platform/base/Win32Str.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
-#include "tests/app/FastFolder.h"
+#include "tests/app/window/FastFolder.h"
 
 namespace fs = std::filesystem;
 

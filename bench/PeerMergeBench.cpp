@@ -22,13 +22,13 @@
 #include <string>
 #include <vector>
 
-#include "app/FileListStream.h"
-#include "app/Ini.h"
-#include "app/IniStore.h"
-#include "app/KPLib.h"
-#include "app/Main.h"
-#include "app/PeerPayload.h"
-#include "app/QdFileList.h"
+#include "app/common/KPLib.h"
+#include "app/formats/FileListStream.h"
+#include "app/formats/PeerPayload.h"
+#include "app/settings/Ini.h"
+#include "app/settings/IniStore.h"
+#include "app/window/Main.h"
+#include "app/window/QdFileList.h"
 #include "bench/BenchTiming.h"
 #include "platform/base/Win32Str.h"
 #include "platform/ui/Application.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/FileListStream.h"
-#include "tests/app/FileListTestBytes.h"
+#include "app/formats/FileListStream.h"
+#include "tests/app/formats/FileListTestBytes.h"
 
 namespace {
 

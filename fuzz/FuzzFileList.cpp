@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/FileListStream.h"
+#include "app/formats/FileListStream.h"
 #include "fuzz/FuzzCheck.h"
 
 namespace {

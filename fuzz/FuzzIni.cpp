@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/IniValues.h"
-#include "app/ShortCutFile.h"
+#include "app/formats/IniValues.h"
+#include "app/formats/ShortCutFile.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/base/IniFile.h"
 

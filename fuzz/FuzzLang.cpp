@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/LangTable.h"
+#include "app/formats/LangTable.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/base/IniFile.h"
 

@@ -18,7 +18,7 @@
 #include <span>
 #include <vector>
 
-#include "app/PeerChunks.h"
+#include "app/formats/PeerChunks.h"
 #include "fuzz/FuzzCheck.h"
 
 namespace {

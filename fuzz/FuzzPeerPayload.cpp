@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "app/PeerPayload.h"
+#include "app/formats/PeerPayload.h"
 #include "fuzz/FuzzCheck.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/VersionBlock.h"
+#include "app/formats/VersionBlock.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/base/Exception.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LangTable.h"
+#include "app/formats/LangTable.h"
 
 namespace {
 

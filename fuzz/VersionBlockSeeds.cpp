@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/app/VersionBlockBuilder.h"
+#include "tests/app/formats/VersionBlockBuilder.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;

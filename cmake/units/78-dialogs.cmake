@@ -5,10 +5,10 @@
 configure_file(${CMAKE_SOURCE_DIR}/resources/version.rc.in ${CMAKE_BINARY_DIR}/generated/version.rc @ONLY)
 
 list(APPEND KP_CORE_SOURCES
-  app/VersionBlock.cpp
+  app/formats/VersionBlock.cpp
 )
 list(APPEND KP_CORE_TESTS
-  tests/app/VersionBlockTest.cpp
+  tests/app/formats/VersionBlockTest.cpp
 )
 list(APPEND KP_WIN_SOURCES
   platform/ui/StdCtrls.cpp
@@ -19,10 +19,10 @@ list(APPEND KP_GUI_TESTS
   tests/platform/ui/StdCtrlsTest.cpp
 )
 list(APPEND KP_APP_SOURCES
-  app/QdVersionInfo.cpp
+  app/dialogs/QdVersionInfo.cpp
 )
 list(APPEND KP_APP_TESTS
-  tests/app/QdVersionInfoTest.cpp
+  tests/app/dialogs/QdVersionInfoTest.cpp
 )
 list(APPEND KP_RESOURCE_FILES
   ${CMAKE_BINARY_DIR}/generated/version.rc

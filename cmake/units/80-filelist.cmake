@@ -1,17 +1,17 @@
 # app/: the file lists of the tabs. The bytes they travel in between windows and the
 # path arithmetic are portable; the lists themselves use the file system and pictures.
 list(APPEND KP_CORE_SOURCES
-  app/FileListStream.cpp
-  app/FileListPaths.cpp
+  app/formats/FileListStream.cpp
+  app/formats/FileListPaths.cpp
 )
 list(APPEND KP_CORE_TESTS
-  tests/app/FileListStreamTest.cpp
+  tests/app/formats/FileListStreamTest.cpp
 )
 # The app library is defined in app/, so its sources are named from the project root.
 list(APPEND KP_APP_SOURCES
-  ${CMAKE_SOURCE_DIR}/app/QdFileList.cpp
-  ${CMAKE_SOURCE_DIR}/app/QdItemIcon.cpp
+  ${CMAKE_SOURCE_DIR}/app/window/QdFileList.cpp
+  ${CMAKE_SOURCE_DIR}/app/window/QdItemIcon.cpp
 )
 list(APPEND KP_APP_TESTS
-  ${CMAKE_SOURCE_DIR}/tests/app/QdFileListTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/app/window/QdFileListTest.cpp
 )

@@ -1,7 +1,7 @@
-# The program's command line, split as the classic run time does (app/CommandLine).
+# The program's command line, split as the classic run time does (app/formats/CommandLine).
 list(APPEND KP_CORE_SOURCES
-  app/CommandLine.cpp
+  app/formats/CommandLine.cpp
 )
 list(APPEND KP_CORE_TESTS
-  tests/app/CommandLineTest.cpp
+  tests/app/formats/CommandLineTest.cpp
 )

@@ -1,9 +1,9 @@
 # The program's helpers and start-up (app/), the open dialog and the PNG image list.
 list(APPEND KP_CORE_SOURCES
-  app/KPLibText.cpp
+  app/formats/KPLibText.cpp
 )
 list(APPEND KP_CORE_TESTS
-  tests/app/KPLibTextTest.cpp
+  tests/app/formats/KPLibTextTest.cpp
 )
 if(KP_WINDOWS)
   list(APPEND KP_WIN_SOURCES
@@ -15,12 +15,12 @@ if(KP_WINDOWS)
     tests/platform/graphics/PngImageListTest.cpp
   )
   list(APPEND KP_APP_SOURCES
-    app/KPLib.cpp
-    app/Startup.cpp
+    app/common/KPLib.cpp
+    app/window/Startup.cpp
   )
   list(APPEND KP_APP_TESTS
-    tests/app/KPLibTest.cpp
-    tests/app/StartupTest.cpp
+    tests/app/common/KPLibTest.cpp
+    tests/app/window/StartupTest.cpp
   )
   # The open dialog.
   list(APPEND KP_WIN_DEP_LIBS comdlg32)

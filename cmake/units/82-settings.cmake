@@ -2,21 +2,21 @@
 # beside the executable, their locked and safe saves, and the actions' shortcut keys.
 list(APPEND KP_CORE_SOURCES
   platform/base/IniFile.cpp
-  app/IniValues.cpp
-  app/ShortCutFile.cpp
+  app/formats/IniValues.cpp
+  app/formats/ShortCutFile.cpp
 )
 list(APPEND KP_CORE_TESTS
   tests/platform/base/IniFileTest.cpp
-  tests/app/IniValuesTest.cpp
-  tests/app/ShortCutFileTest.cpp
+  tests/app/formats/IniValuesTest.cpp
+  tests/app/formats/ShortCutFileTest.cpp
 )
 if(KP_WINDOWS)
   list(APPEND KP_APP_SOURCES
-    app/IniStore.cpp
-    app/ShortCutKeys.cpp
+    app/settings/IniStore.cpp
+    app/settings/ShortCutKeys.cpp
   )
   list(APPEND KP_APP_TESTS
-    tests/app/IniStoreTest.cpp
-    tests/app/ShortCutKeysTest.cpp
+    tests/app/settings/IniStoreTest.cpp
+    tests/app/settings/ShortCutKeysTest.cpp
   )
 endif()

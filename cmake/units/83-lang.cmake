@@ -1,16 +1,16 @@
 # The language files: the built-in texts and the reading of language files (portable),
 # and the language folder, shared texts and language menu of the program.
 list(APPEND KP_CORE_SOURCES
-  app/LangTable.cpp
+  app/formats/LangTable.cpp
 )
 list(APPEND KP_CORE_TESTS
-  tests/app/LangTableTest.cpp
+  tests/app/formats/LangTableTest.cpp
 )
 if(KP_WINDOWS)
   list(APPEND KP_APP_SOURCES
-    app/Lang.cpp
+    app/settings/Lang.cpp
   )
   list(APPEND KP_APP_TESTS
-    tests/app/LangTest.cpp
+    tests/app/settings/LangTest.cpp
   )
 endif()

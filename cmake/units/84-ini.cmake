@@ -1,14 +1,15 @@
-# The settings file bound to the main window: the table of its keys (portable) and the
-# load and save routines over the window and its controls.
+# The settings file: the table of its keys (portable), the load and save routines of
+# the file, and the main window's binding of its controls to those values.
 list(APPEND KP_CORE_SOURCES
-  app/SettingsTable.cpp
+  app/formats/SettingsTable.cpp
 )
 list(APPEND KP_CORE_TESTS
-  tests/app/SettingsTableTest.cpp
+  tests/app/formats/SettingsTableTest.cpp
 )
 list(APPEND KP_APP_SOURCES
-  app/Ini.cpp
+  app/settings/Ini.cpp
+  app/window/MainSettings.cpp
 )
 list(APPEND KP_APP_TESTS
-  tests/app/IniBindTest.cpp
+  tests/app/window/IniBindTest.cpp
 )

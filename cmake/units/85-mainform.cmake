@@ -1,32 +1,33 @@
-# The main window (app/Main) and the texts it shows about the current file.
+# The main window (app/window/Main) and the texts it shows about the current file.
 list(APPEND KP_CORE_SOURCES
-  app/ImageSteps.cpp
-  app/MainInfoText.cpp
+  app/formats/ImageSteps.cpp
+  app/formats/MainInfoText.cpp
 )
 list(APPEND KP_CORE_TESTS
-  tests/app/ImageStepsTest.cpp
-  tests/app/MainInfoTextTest.cpp
+  tests/app/formats/ImageStepsTest.cpp
+  tests/app/formats/MainInfoTextTest.cpp
 )
 if(KP_WINDOWS)
   list(APPEND KP_APP_SOURCES
-    app/Main.cpp
-    app/MainEdit.cpp
-    app/MainExternal.cpp
-    app/MainImage.cpp
-    app/MainList.cpp
-    app/MainPeers.cpp
-    app/MainSupport.cpp
-    app/MainTabs.cpp
+    app/window/Main.cpp
+    app/window/MainDialogs.cpp
+    app/window/MainEdit.cpp
+    app/window/MainExternal.cpp
+    app/window/MainImage.cpp
+    app/window/MainList.cpp
+    app/window/MainPeers.cpp
+    app/window/MainSupport.cpp
+    app/window/MainTabs.cpp
   )
   list(APPEND KP_APP_TESTS
-    tests/app/MainFormTest.cpp
-    tests/app/MainEditTest.cpp
-    tests/app/MainExternalTest.cpp
-    tests/app/MainImageTest.cpp
-    tests/app/MainListTest.cpp
-    tests/app/MainOpenTest.cpp
-    tests/app/MainPeersTest.cpp
-    tests/app/MainTabsTest.cpp
+    tests/app/window/MainFormTest.cpp
+    tests/app/window/MainEditTest.cpp
+    tests/app/window/MainExternalTest.cpp
+    tests/app/window/MainImageTest.cpp
+    tests/app/window/MainListTest.cpp
+    tests/app/window/MainOpenTest.cpp
+    tests/app/window/MainPeersTest.cpp
+    tests/app/window/MainTabsTest.cpp
     tests/platform/ui/GuiTestEnvironment.cpp
     # Picture files made by the encoders, for the window's image tests.
     tests/image/PictureFixtures.cpp

@@ -1,20 +1,20 @@
 # The version dialog and the zoom-rate dialog with their language texts; what the
 # version dialog works out from text is portable.
 list(APPEND KP_CORE_SOURCES
-  app/AboutText.cpp
+  app/formats/AboutText.cpp
 )
 list(APPEND KP_CORE_TESTS
-  tests/app/AboutTextTest.cpp
+  tests/app/formats/AboutTextTest.cpp
 )
 if(KP_WINDOWS)
   list(APPEND KP_APP_SOURCES
-    app/About.cpp
-    app/ConfigCustomRate.cpp
-    app/LangDialogs.cpp
+    app/dialogs/About.cpp
+    app/dialogs/ConfigCustomRate.cpp
+    app/dialogs/LangDialogs.cpp
   )
   list(APPEND KP_APP_TESTS
-    tests/app/AboutTest.cpp
-    tests/app/ConfigCustomRateTest.cpp
+    tests/app/dialogs/AboutTest.cpp
+    tests/app/dialogs/ConfigCustomRateTest.cpp
     tests/platform/ui/WindowCapture.cpp
   )
 endif()

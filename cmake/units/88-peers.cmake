@@ -2,18 +2,18 @@
 # file-list payload travels in, the external program's parameters (portable), and the
 # program's windows found on the desktop (Windows).
 list(APPEND KP_CORE_SOURCES
-  app/PeerChunks.cpp
-  app/EditorParams.cpp
+  app/formats/PeerChunks.cpp
+  app/formats/EditorParams.cpp
 )
 list(APPEND KP_CORE_TESTS
-  tests/app/PeerChunksTest.cpp
-  tests/app/EditorParamsTest.cpp
+  tests/app/formats/PeerChunksTest.cpp
+  tests/app/formats/EditorParamsTest.cpp
 )
 if(KP_WINDOWS)
   list(APPEND KP_APP_SOURCES
-    app/QdProcessList.cpp
+    app/window/QdProcessList.cpp
   )
   list(APPEND KP_APP_TESTS
-    tests/app/QdProcessListTest.cpp
+    tests/app/window/QdProcessListTest.cpp
   )
 endif()

@@ -1,8 +1,8 @@
 # app/: the lists a window receives from another, their frame checked whole before any
 # list is read (portable).
 list(APPEND KP_CORE_SOURCES
-  app/PeerPayload.cpp
+  app/formats/PeerPayload.cpp
 )
 list(APPEND KP_CORE_TESTS
-  tests/app/PeerPayloadTest.cpp
+  tests/app/formats/PeerPayloadTest.cpp
 )

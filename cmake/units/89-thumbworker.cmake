@@ -1,9 +1,9 @@
-# The list panel's worker (app/GetThumbnailThread).
+# The list panel's worker (app/window/GetThumbnailThread).
 if(KP_WINDOWS)
   list(APPEND KP_APP_SOURCES
-    app/GetThumbnailThread.cpp
+    app/window/GetThumbnailThread.cpp
   )
   list(APPEND KP_APP_TESTS
-    tests/app/GetThumbnailThreadTest.cpp
+    tests/app/window/GetThumbnailThreadTest.cpp
   )
 endif()

@@ -1,7 +1,7 @@
 # A stand-in external program for the window's tests: it records its command line and the
 # files dropped on its window. Built beside the window tests, which start it from there.
 if(KP_WINDOWS)
-  add_executable(kp_recorder WIN32 tests/app/RecorderMain.cpp)
+  add_executable(kp_recorder WIN32 tests/app/window/RecorderMain.cpp)
   target_link_options(kp_recorder PRIVATE -municode)
   target_link_libraries(kp_recorder PRIVATE shell32)
   set_target_properties(kp_recorder PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/app)

@@ -1,9 +1,9 @@
 # The option dialog of Tool > Option.
 if(KP_WINDOWS)
   list(APPEND KP_APP_SOURCES
-    app/Option.cpp
+    app/dialogs/Option.cpp
   )
   list(APPEND KP_APP_TESTS
-    tests/app/OptionTest.cpp
+    tests/app/dialogs/OptionTest.cpp
   )
 endif()

@@ -2,6 +2,6 @@
 # of them saved for a person to look at.
 if(KP_WINDOWS)
   list(APPEND KP_APP_TESTS
-    tests/app/DialogShotsTest.cpp
+    tests/app/dialogs/DialogShotsTest.cpp
   )
 endif()

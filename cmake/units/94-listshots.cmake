@@ -2,6 +2,6 @@
 # each row done, and a picture of the panel saved for a person to look at.
 if(KP_WINDOWS)
   list(APPEND KP_APP_TESTS
-    tests/app/ListShotsTest.cpp
+    tests/app/window/ListShotsTest.cpp
   )
 endif()

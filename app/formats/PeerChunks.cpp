@@ -1,0 +1,84 @@
+#include "app/formats/PeerChunks.h"
+
+#include <algorithm>
+
+#include "platform/base/ByteOrder.h"
+
+namespace {
+
+void PutUInt32(uint8_t* AOut, uint32_t AValue) {
+  for (int i = 0; i < 4; ++i) AOut[i] = static_cast<uint8_t>(AValue >> (8 * i));
+}
+
+}  // namespace
+
+bool SendPeerPayload(std::span<const uint8_t> APayload, const TPeerSend& ASend, size_t AChunkBytes, size_t ACap) {
+  if (!PeerPayloadFits(APayload.size(), ACap)) return false;
+  if (APayload.size() < kPeerMessageLimit) return ASend(kPeerWholeData, APayload);
+
+  AChunkBytes = std::clamp<size_t>(AChunkBytes, 1, kPeerMessageLimit - 1 - kPeerChunkHeaderSize);
+  std::vector<uint8_t> message;
+  message.reserve(kPeerChunkHeaderSize + std::min(AChunkBytes, APayload.size()));
+  for (size_t offset = 0; offset < APayload.size(); offset += AChunkBytes) {
+    const size_t count = std::min(AChunkBytes, APayload.size() - offset);
+    message.resize(kPeerChunkHeaderSize);
+    PutUInt32(message.data(), static_cast<uint32_t>(APayload.size()));
+    PutUInt32(message.data() + 4, static_cast<uint32_t>(offset));
+    message.insert(message.end(), APayload.begin() + offset, APayload.begin() + offset + count);
+    if (!ASend(kPeerChunkData, message)) return false;
+  }
+  return true;
+}
+
+void TPeerChunkAssembler::Fail(const char16_t* AWhat) {
+  Reset();
+  throw EReadError(String(u"Cannot receive file lists: ") + AWhat);
+}
+
+bool TPeerChunkAssembler::Receive(uintptr_t AData, std::span<const uint8_t> AMessage) {
+  if (AData == kPeerChunkData) return Add(AMessage);
+  if (AData != kPeerWholeData) Fail(u"unknown message");
+  if (InProgress()) Fail(u"whole payload between chunks");
+  if (AMessage.size() >= kPeerMessageLimit) Fail(u"message too large");
+  FPayload.assign(AMessage.begin(), AMessage.end());
+  FTotal = FPayload.size();
+  FComplete = true;
+  return true;
+}
+
+bool TPeerChunkAssembler::Add(std::span<const uint8_t> AMessage) {
+  if (AMessage.size() >= kPeerMessageLimit) Fail(u"message too large");
+  if (AMessage.size() <= kPeerChunkHeaderSize) Fail(u"chunk without bytes");
+  const size_t total = Bytes::Le32(AMessage.data());
+  const size_t offset = Bytes::Le32(AMessage.data() + 4);
+  const std::span<const uint8_t> bytes = AMessage.subspan(kPeerChunkHeaderSize);
+
+  if (FComplete) Fail(u"chunk after the last");
+  if (total == 0 || total > kPeerPayloadCap) Fail(u"total size out of range");
+  if (FTotal != 0 && total != FTotal) Fail(u"total size changed");
+  if (offset != FPayload.size()) Fail(u"chunk out of order");
+  if (bytes.size() > total - offset) Fail(u"chunk beyond the total size");
+
+  FTotal = total;
+  // Grow by doubling what arrived, but never past the total: at most twice the bytes
+  // received are ever held, whatever total was declared.
+  const size_t needed = FPayload.size() + bytes.size();
+  if (needed > FPayload.capacity())
+    FPayload.reserve(std::min(FTotal, std::max(needed, FPayload.capacity() * 2)));
+  FPayload.insert(FPayload.end(), bytes.begin(), bytes.end());
+  FComplete = FPayload.size() == FTotal;
+  return FComplete;
+}
+
+std::vector<uint8_t> TPeerChunkAssembler::TakePayload() {
+  std::vector<uint8_t> payload;
+  if (FComplete) payload.swap(FPayload);
+  Reset();
+  return payload;
+}
+
+void TPeerChunkAssembler::Reset() {
+  FPayload = std::vector<uint8_t>();
+  FTotal = 0;
+  FComplete = false;
+}

@@ -1,0 +1,91 @@
+#include "app/settings/Ini.h"
+
+#include <windows.h>
+
+#include "app/settings/IniStore.h"
+
+namespace {
+
+String& SettingsFileOverride() {
+  static String path;
+  return path;
+}
+
+char16_t& DecimalSeparatorOverride() {
+  static char16_t separator = 0;
+  return separator;
+}
+
+TEditorParamsProvider& EditorParamsProvider() {
+  static TEditorParamsProvider provider;
+  return provider;
+}
+
+constexpr const char16_t* kCustomRateForm = u"ConfigCustomRateForm";
+constexpr const char16_t* kShortcutForm = u"ConfigShortcutForm";
+
+void Update(const std::function<void(TIniFile&)>& change) { UpdateIniFile(SettingsFileName(), change); }
+
+}  // namespace
+
+const String& SettingsFileName() {
+  const String& path = SettingsFileOverride();
+  return path.empty() ? IniFileName() : path;
+}
+
+void SetSettingsFileName(const String& path) { SettingsFileOverride() = path; }
+
+char16_t SettingsDecimalSeparator() {
+  if (char16_t separator = DecimalSeparatorOverride()) return separator;
+  wchar_t buffer[8] = {};
+  if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8) > 1) return buffer[0];
+  return u'.';
+}
+
+void SetSettingsDecimalSeparator(char16_t separator) { DecimalSeparatorOverride() = separator; }
+
+bool LoadMainSettings(TMainSettings& values) {
+  const TIniFile ini = ReadIniFile(SettingsFileName());
+  ReadMainSettings(ini, values, SettingsDecimalSeparator());
+  return ini.SectionExists(u"TabSet");
+}
+
+void SaveMainSettings(const TMainSettings& values) {
+  const char16_t separator = SettingsDecimalSeparator();
+  Update([&](TIniFile& ini) { WriteMainSettings(ini, values, separator); });
+}
+
+void LoadOptionFormSettings(TOptionFormSettings& values) {
+  ReadOptionFormSettings(ReadIniFile(SettingsFileName()), values);
+}
+
+void SaveOptionFormSettings(const TOptionFormSettings& values) {
+  Update([&](TIniFile& ini) { WriteOptionFormSettings(ini, values); });
+}
+
+void LoadConfigCustomRateFormSettings(int& left, int& top) {
+  ReadFormPosition(ReadIniFile(SettingsFileName()), kCustomRateForm, left, top);
+}
+
+void SaveConfigCustomRateFormSettings(int left, int top) {
+  Update([&](TIniFile& ini) { WriteFormPosition(ini, kCustomRateForm, left, top); });
+}
+
+void LoadConfigShortcutFormSettings(int& left, int& top) {
+  ReadFormPosition(ReadIniFile(SettingsFileName()), kShortcutForm, left, top);
+}
+
+void SaveConfigShortcutFormSettings(int left, int top) {
+  Update([&](TIniFile& ini) { WriteFormPosition(ini, kShortcutForm, left, top); });
+}
+
+void SetEditorParamsProvider(TEditorParamsProvider provider) { EditorParamsProvider() = std::move(provider); }
+
+void GetEditorParams(int contentCode, TQdEditorParams& params) {
+  const int kind = EditorKindIndex(contentCode);
+  if (kind < 0) return;
+  if (const TEditorParamsProvider& provider = EditorParamsProvider())
+    params = provider(kind);
+  else
+    params = ReadEditorParams(ReadIniFile(SettingsFileName()), kind);
+}
