@@ -182,6 +182,11 @@ bool CheckWindowsVersion(int major, int minor) {
 // ---------------------------------------------------------------------------
 // Files and the shell
 
+bool FileExists(const String& path) {
+  const DWORD attributes = GetFileAttributesW(W(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool IsDirectory(const String& path) {
   if (path.empty()) return false;
   const DWORD attributes = GetFileAttributesW(W(path));

@@ -87,6 +87,9 @@ bool CheckWindowsVersion(int major, int minor);
 // An existing folder (links followed).
 bool IsDirectory(const String& path);
 
+// An existing file (not a folder).
+bool FileExists(const String& path);
+
 // Extensions (with their dot, letter case ignored) and folder paths to system
 // image-list indexes. Sorted, duplicates ignored.
 class TSysIconCache {

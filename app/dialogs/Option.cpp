@@ -51,11 +51,6 @@ const TColor kInactiveSelectedDefault = static_cast<TColor>(0xDADADA);
 const TColor kLinkDefault = static_cast<TColor>(0xFF0000);
 const TColor kLoupeFrameDefault = static_cast<TColor>(0x00FF00);
 
-bool FileExists(const String& path) {
-  const DWORD attributes = GetFileAttributesW(W(path));
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // Items of a group box's own kind, in creation order.
 template <class T>
 std::vector<T*> ChildrenOf(TGroupBox& box) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/common/KPLib.h"
 #include "platform/base/Win32Str.h"
 
 namespace {
@@ -108,11 +109,6 @@ const String& KeyFileName() {
   return name;
 }
 
-bool IniFileExists(const String& path) {
-  DWORD attr = GetFileAttributesW(W(path));
-  return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 namespace {
 
 enum class TReadResult { Read, Missing, Busy, Unusable };
@@ -214,7 +210,7 @@ bool UpdateIniFile(const String& path, const std::function<void(TIniFile&)>& cha
 
 bool WriteIniFileIfMissing(const String& path, const TIniFile& ini) {
   TIniFileLock lock;
-  if (IniFileExists(path)) return false;
+  if (FileExists(path)) return false;
   // Without MOVEFILE_REPLACE_EXISTING the move fails when the file appeared meanwhile.
   return WriteThroughTemporary(path, ini.ToBytes(), [&](const String& temp) {
     return MoveFileExW(W(temp), W(path), MOVEFILE_WRITE_THROUGH) != 0;

@@ -19,7 +19,6 @@ const String& KeyFileName();
 
 // A file's content; a missing, unreadable or oversized file reads as empty.
 TIniFile ReadIniFile(const String& path);
-bool IniFileExists(const String& path);
 
 // A save reads the file again a few times while another program holds it open without
 // sharing it; this runs after each read that failed so (1 first). For tests.

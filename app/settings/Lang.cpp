@@ -77,27 +77,18 @@ String* GlobalText(StringView key) {
   return nullptr;
 }
 
-bool FileExists(const String& path) {
-  const DWORD attributes = GetFileAttributesW(W(path));
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool DirectoryExists(const String& path) {
-  const DWORD attributes = GetFileAttributesW(W(path));
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // Makes the folder and its missing parents.
 bool ForceDirectories(String dir) {
   while (!dir.empty() && (dir.back() == u'\\' || dir.back() == u'/')) dir.pop_back();
   if (dir.empty()) return false;
-  if (DirectoryExists(dir)) return true;
+  if (IsDirectory(dir)) return true;
   const size_t slash = dir.find_last_of(u"\\/");
   if (slash != String::npos && slash > 0 && dir[slash - 1] != u':' && !ForceDirectories(dir.substr(0, slash)))
     return false;
   // Made by someone else meanwhile counts; a file of that name does not.
   CreateDirectoryW(W(dir), nullptr);
-  return DirectoryExists(dir);
+  return IsDirectory(dir);
 }
 
 String ExeDir() {

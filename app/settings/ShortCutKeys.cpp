@@ -1,5 +1,6 @@
 #include "app/settings/ShortCutKeys.h"
 
+#include "app/common/KPLib.h"
 #include "app/formats/ShortCutFile.h"
 #include "app/settings/IniStore.h"
 
@@ -35,7 +36,7 @@ void WriteShortCutKeys(TIniFile& ini, const TActionList& actions) {
 }
 
 void LoadShortCutKeys(TActionList& actions, const String& fileName) {
-  if (!IniFileExists(fileName)) {
+  if (!FileExists(fileName)) {
     SetDefaultShortCutKeys(actions);
     return;
   }

@@ -18,6 +18,7 @@
 #include "QdUnits/views/QdBinaryView.h"
 #include "QdUnits/views/QdCachedFileStream.h"
 #include "QdUnits/views/QdTextView.h"
+#include "app/common/KPLib.h"
 #include "app/dialogs/About.h"
 #include "app/dialogs/LangDialogs.h"
 #include "app/dialogs/Option.h"

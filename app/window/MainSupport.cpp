@@ -14,7 +14,3 @@ String ItemMessage(const String& pattern, const char16_t* key, const String& pat
   return LangFormat(pattern + u" (%s)", builtin + u" (%s)", {path, *reason});
 }
 
-bool FileExists(const String& path) {
-  const DWORD attributes = GetFileAttributesW(W(path));
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}

@@ -12,9 +12,6 @@ String CurrentErrorText();
 // the pattern's built-in text, used when the pattern does not fit its arguments.
 String ItemMessage(const String& pattern, const char16_t* key, const String& path, const String* reason = nullptr);
 
-// True for an existing file (not a folder).
-bool FileExists(const String& path);
-
 // Shows the hourglass over all windows while it lives.
 class THourGlass {
  public:

@@ -245,13 +245,17 @@ TEST_F(KPLibTest, RealWindowsVersionPassesGate) {
 // ---------------------------------------------------------------------------
 // Files and the shell
 
-TEST_F(KPLibTest, IsDirectory) {
+TEST_F(KPLibTest, IsDirectoryAndFileExists) {
   TempFolder temp;
   const fs::path file = temp.File("a.txt");
   EXPECT_TRUE(IsDirectory(ToStr(temp.Path())));
   EXPECT_FALSE(IsDirectory(ToStr(file)));
   EXPECT_FALSE(IsDirectory(ToStr(temp.Path() / "missing")));
   EXPECT_FALSE(IsDirectory(u""));
+  EXPECT_TRUE(FileExists(ToStr(file)));
+  EXPECT_FALSE(FileExists(ToStr(temp.Path())));
+  EXPECT_FALSE(FileExists(ToStr(temp.Path() / "missing")));
+  EXPECT_FALSE(FileExists(u""));
 }
 
 TEST_F(KPLibTest, SysIconCacheSortedCaseInsensitiveWithoutDuplicates) {

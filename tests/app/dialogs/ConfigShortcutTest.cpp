@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "app/common/KPLib.h"
 #include "app/dialogs/LangDialogs.h"
 #include "app/formats/IniValues.h"
 #include "app/settings/IniStore.h"
@@ -483,7 +484,7 @@ TEST_F(ConfigShortcutTest, ClosingWritesTheKeyFileAndThePosition) {
       PressKey(dialog, static_cast<WORD>(VK_F5 + shift), 0);
       Click(*dialog.Button002);
       ASSERT_TRUE(FCalls.empty());
-      EXPECT_FALSE(IniFileExists(FKeyFile));  // not before closing
+      EXPECT_FALSE(FileExists(FKeyFile));  // not before closing
       dialog.SetBounds(place, place, dialog.Width(), dialog.Height());
       c.Leave(dialog);
     });
@@ -495,7 +496,7 @@ TEST_F(ConfigShortcutTest, ClosingWritesTheKeyFileAndThePosition) {
       copy.SetTag(action.Tag());
       copy.SetShortCut(ShortCut('X', ssAlt));
     }
-    ASSERT_TRUE(IniFileExists(FKeyFile));
+    ASSERT_TRUE(FileExists(FKeyFile));
     ReadShortCutKeys(ReadIniFile(FKeyFile), read);
     EXPECT_EQ(key, read.Find(u"ActFileReloadList")->ShortCut());
     EXPECT_EQ(kCtrlQ, read.Find(u"ActFileQuitAll")->ShortCut());

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/common/KPLib.h"
 #include "app/formats/IniValues.h"
 #include "app/settings/IniStore.h"
 #include "tests/app/settings/IniTestFiles.h"
@@ -126,7 +127,7 @@ TEST(IniStore, SaveKeepsOtherKeysAndWritesTheWholeFile) {
   TTestFolder dir;
   String path = dir.File(u"a.ini");
   EXPECT_TRUE(ReadIniFile(path).Sections().empty());  // missing: empty
-  EXPECT_FALSE(IniFileExists(path));
+  EXPECT_FALSE(FileExists(path));
 
   PutFile(path, {0xFF, 0xFE, '[', 0, 'H', 0, ']', 0, '\n', 0, 'b', 0, '=', 0, '2', 0});
   ASSERT_TRUE(UpdateIniFile(path, [](TIniFile& ini) {
@@ -266,7 +267,7 @@ TEST(IniStore, OversizedOrOddFilesReadSafely) {
   // A folder of that name is no file.
   String folder = dir.File(u"folder.ini");
   CreateDirectoryW(W(folder), nullptr);
-  EXPECT_FALSE(IniFileExists(folder));
+  EXPECT_FALSE(FileExists(folder));
   EXPECT_TRUE(ReadIniFile(folder).Sections().empty());
 }
 
