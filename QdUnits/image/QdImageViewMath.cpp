@@ -347,11 +347,10 @@ void TurnAndInvert(const TPixelRows& ASource, int AAngle, bool AInvert, const TP
 
 int ShrinkParts(const TPixelRows& ASource) {
   // Below about two million pixels, waking the workers (a few hundred microseconds under
-  // Wine) costs more than it saves; thumbnails never start the pool. More parts than
-  // threads even out a core that is busy elsewhere.
+  // Wine) costs more than it saves; thumbnails never start the pool.
   constexpr int64_t kParallelPixels = int64_t(1) << 21;
   if (int64_t{ASource.Width} * ASource.Height < kParallelPixels) return 1;
-  return 2 * TWorkerPool::Shared().Threads();
+  return TWorkerPool::SharedParts();
 }
 
 void ShrinkTurned(const TPixelRows& ASource, int AAngle, bool AInvert, const TPixelTarget& ADest) {
@@ -361,11 +360,7 @@ void ShrinkTurned(const TPixelRows& ASource, int AAngle, bool AInvert, const TPi
 void ShrinkTurned(const TPixelRows& ASource, int AAngle, bool AInvert, const TPixelTarget& ADest, int AParts) {
   const TBoxFilter filter(ASource, AAngle, AInvert, ADest);
   const int bands = filter.Bands(), parts = std::clamp(AParts, 1, std::max(bands, 1));
-  if (parts == 1) {
-    filter.Run(0, bands);
-    return;
-  }
   // Whole bands to each part, in source order.
   auto band = [bands, parts](int p) { return static_cast<int>(int64_t{bands} * p / parts); };
-  TWorkerPool::Shared().Run(parts, [&](int p) { filter.Run(band(p), band(p + 1)); });
+  TWorkerPool::RunShared(parts, [&](int p) { filter.Run(band(p), band(p + 1)); });
 }

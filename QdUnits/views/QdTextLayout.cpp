@@ -164,8 +164,7 @@ int TQdTextLayout::BuildParts(const TQdTextSource& ASource) {
   // Below this, waking the workers costs about what they save.
   constexpr int32_t kParallelUnits = int32_t{1} << 20;
   if (ASource.TextLength() < kParallelUnits || ASource.LineCount() < 2) return 1;
-  // More parts than threads even out a core that is busy elsewhere.
-  return std::min(2 * TWorkerPool::Shared().Threads(), ASource.LineCount());
+  return std::min(TWorkerPool::SharedParts(), ASource.LineCount());
 }
 
 void TQdTextLayout::Build(const TQdTextLayoutOptions& AOptions) { Build(AOptions, BuildParts(FSource)); }

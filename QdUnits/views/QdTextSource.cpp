@@ -76,14 +76,6 @@ size_t FindLineControl(const char16_t* text, size_t from, size_t count) {
   return i;
 }
 
-// Runs AFn(0) .. AFn(AParts - 1) on the shared worker pool; one part runs on the calling
-// thread alone, without starting the pool.
-template <class TFn>
-void RunParts(size_t AParts, TFn&& AFn) {
-  if (AParts == 1) AFn(0);
-  else TWorkerPool::Shared().Run(static_cast<int>(AParts), AFn);
-}
-
 }  // namespace
 
 struct TQdTextSource::TDecodeState {
@@ -130,8 +122,7 @@ void TQdTextSource::LoadFromStream(TStream& AStream, TQdCharacterSet ACharacterS
 
 int TQdTextSource::LoadParts(int64_t ASize, TQdCharacterSet ACharacterSet) {
   if (ASize < kParallelLoadSize || ACharacterSet == qcsISO2022JP) return 1;
-  // More parts than threads even out a core that is busy elsewhere.
-  return 2 * TWorkerPool::Shared().Threads();
+  return TWorkerPool::SharedParts();
 }
 
 void TQdTextSource::DecodeStream(TStream& AStream, TQdCharacterSet ACharacterSet, int32_t AChunkSize, int AParts) {
@@ -193,7 +184,7 @@ void TQdTextSource::DecodePieces(TDecodeState& AState, const uint8_t* ABytes, si
     if (target > cuts[k]) cuts[k] += DecodableLength(AState.Charset, ABytes + cuts[k], target - cuts[k]);
   }
   cuts[parts] = ACount;
-  RunParts(parts, [&](int APart) {
+  TWorkerPool::RunShared(static_cast<int>(parts), [&](int APart) {
     const size_t k = static_cast<size_t>(APart);
     String& piece = AState.Pieces[k];
     piece.clear();
@@ -218,7 +209,7 @@ bool TQdTextSource::TakePieces(TDecodeState& AState) {
   // Every unit the text grows by is written by the copies; on several threads, since the
   // first touch of fresh pages can cost more than the copying itself.
   FText.resize(from + units);
-  RunParts(parts, [&](int APart) {
+  TWorkerPool::RunShared(static_cast<int>(parts), [&](int APart) {
     const String& piece = AState.Pieces[static_cast<size_t>(APart)];
     std::copy(piece.begin(), piece.end(), FText.begin() + static_cast<std::ptrdiff_t>(from + offsets[static_cast<size_t>(APart)]));
   });

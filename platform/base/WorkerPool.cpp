@@ -19,6 +19,11 @@ TWorkerPool& TWorkerPool::Shared() {
   return pool;
 }
 
+void TWorkerPool::RunShared(int ACount, const std::function<void(int)>& AFn) {
+  if (ACount == 1) AFn(0);
+  else Shared().Run(ACount, AFn);
+}
+
 TWorkerPool::TWorkerPool(int AWorkers) {
   for (int i = 0; i < AWorkers; ++i) {
     try {
@@ -101,10 +106,9 @@ void TouchPages(void* AData, size_t ASize) {
   constexpr size_t kPage = 4096;
   if (!AData || ASize < kMinBytes) return;
   auto* bytes = static_cast<volatile unsigned char*>(AData);
-  TWorkerPool& pool = TWorkerPool::Shared();
   const size_t pages = (ASize + kPage - 1) / kPage;
-  const int parts = 2 * pool.Threads();
-  pool.Run(parts, [&](int APart) {
+  const int parts = TWorkerPool::SharedParts();
+  TWorkerPool::RunShared(parts, [&](int APart) {
     const size_t first = pages * static_cast<size_t>(APart) / parts;
     const size_t last = pages * static_cast<size_t>(APart + 1) / parts;
     // Read and written back: a write fault maps the page for good, and the byte stays.

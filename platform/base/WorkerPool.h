@@ -16,6 +16,12 @@ class TWorkerPool {
   // The process's pool of min(4, hardware threads - 1) workers, at least 1, started on
   // first use; its threads are joined when the process ends.
   static TWorkerPool& Shared();
+  // Parts to split work among on the shared pool: more parts than threads even out a
+  // core that is busy elsewhere.
+  static int SharedParts() { return 2 * Shared().Threads(); }
+  // Run on the shared pool, except that a single part runs on the calling thread alone
+  // without starting the pool (small work never wakes it).
+  static void RunShared(int ACount, const std::function<void(int)>& AFn);
 
   // AWorkers threads (fewer when the system refuses more; none for 0 or below).
   explicit TWorkerPool(int AWorkers);

@@ -58,6 +58,17 @@ TEST(WorkerPool, EveryIndexRunsOnce) {
     }
 }
 
+TEST(WorkerPool, RunSharedRunsEveryIndexOnceAndOnePartOnTheCaller) {
+  for (int count : {0, 1, 2, 7, TWorkerPool::SharedParts()}) {
+    TTally tally(count);
+    TWorkerPool::RunShared(count, [&](int i) { tally(i); });
+    EXPECT_TRUE(tally.Exact()) << count << " parts";
+  }
+  std::thread::id ranOn;
+  TWorkerPool::RunShared(1, [&](int) { ranOn = std::this_thread::get_id(); });
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
 TEST(WorkerPool, SharedPoolSize) {
   const int hardware = static_cast<int>(std::thread::hardware_concurrency());
   const int threads = TWorkerPool::Shared().Threads();
