@@ -71,14 +71,6 @@ String JpegVersion() {
 #endif
 }
 
-template <class T>
-T* MakeChild(TWinControl* parent, const char16_t* name) {
-  T* control = CreateComponent<T>(parent);
-  control->SetName(name);
-  control->SetParent(parent);
-  return control;
-}
-
 }  // namespace
 
 std::vector<String> AboutCreditLines() {
@@ -116,29 +108,29 @@ TAboutForm::TAboutForm(TComponent* AOwner) : TForm(AOwner) {
   SetPosition(poOwnerFormCenter);
   SetClientSize(kClientWidth, kClientHeight);
 
-  IconImage = MakeChild<TAboutIcon>(this, u"IconImage");
+  IconImage = CreateChild<TAboutIcon>(this, u"IconImage");
   IconImage->SetBounds(12, 12, 48, 48);
-  VSpacer = MakeChild<TQdSpacer>(this, u"VSpacer");
+  VSpacer = CreateChild<TQdSpacer>(this, u"VSpacer");
   VSpacer->SetLineDirection(ldVertical);
   VSpacer->SetLineShape(lsDouble);
   VSpacer->SetBounds(66, 8, 4, 88);
-  TitleLabel = MakeChild<TLabel>(this, u"TitleLabel");
-  VersionLabel = MakeChild<TLabel>(this, u"VersionLabel");
-  AuthorLabel = MakeChild<TLabel>(this, u"AuthorLabel");
-  WebSiteLabel = MakeChild<TLabel>(this, u"WebSiteLabel");
+  TitleLabel = CreateChild<TLabel>(this, u"TitleLabel");
+  VersionLabel = CreateChild<TLabel>(this, u"VersionLabel");
+  AuthorLabel = CreateChild<TLabel>(this, u"AuthorLabel");
+  WebSiteLabel = CreateChild<TLabel>(this, u"WebSiteLabel");
   int top = 12;
   for (TLabel* label : {TitleLabel, VersionLabel, AuthorLabel, WebSiteLabel}) {
     label->SetLeft(kLabelLeft);
     label->SetTop(top);
     top += 22;
   }
-  HSpacer = MakeChild<TQdSpacer>(this, u"HSpacer");
+  HSpacer = CreateChild<TQdSpacer>(this, u"HSpacer");
   HSpacer->SetLineDirection(ldHorizontal);
   HSpacer->SetLineShape(lsDouble);
   HSpacer->SetBounds(kMargin, 100, kClientWidth - 2 * kMargin, 4);
-  CreditMemo = MakeChild<TMemo>(this, u"CreditMemo");
+  CreditMemo = CreateChild<TMemo>(this, u"CreditMemo");
   CreditMemo->SetBounds(kMargin, 108, 330, 92);
-  OKButton = MakeChild<TButton>(this, u"OKButton");
+  OKButton = CreateChild<TButton>(this, u"OKButton");
 
   // FormCreate
   OKButton->SetDefault(true);

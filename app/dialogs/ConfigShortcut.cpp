@@ -26,14 +26,6 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 constexpr int kGap = 8;
 
-template <class T>
-T* MakeChild(TWinControl* parent, const char16_t* name) {
-  T* control = CreateComponent<T>(parent);
-  control->SetName(name);
-  control->SetParent(parent);
-  return control;
-}
-
 // A message text; before the main window has read the language file the built-in one.
 String MsgText(const String& global, const char16_t* key) {
   return global.empty() ? LangDefault(kLangMsg, key) : global;
@@ -80,15 +72,15 @@ TConfigShortcutForm::TConfigShortcutForm(TComponent* AOwner, TActionList& AActio
       FActList(std::make_unique<TQdActList>()) {
   SetName(u"ConfigShortcutForm");
   SetBorderStyle(bsDialog);
-  Label001 = MakeChild<TLabel>(this, u"Label001");
-  Grid001 = MakeChild<TQdGrid>(this, u"Grid001");
-  Label002 = MakeChild<TLabel>(this, u"Label002");
-  Edit001 = MakeChild<TQdEdit>(this, u"Edit001");
-  Button001 = MakeChild<TButton>(this, u"Button001");
-  Label003 = MakeChild<TLabel>(this, u"Label003");
-  HotKey001 = MakeChild<TQdHotKey>(this, u"HotKey001");
-  Button002 = MakeChild<TButton>(this, u"Button002");
-  Button003 = MakeChild<TButton>(this, u"Button003");
+  Label001 = CreateChild<TLabel>(this, u"Label001");
+  Grid001 = CreateChild<TQdGrid>(this, u"Grid001");
+  Label002 = CreateChild<TLabel>(this, u"Label002");
+  Edit001 = CreateChild<TQdEdit>(this, u"Edit001");
+  Button001 = CreateChild<TButton>(this, u"Button001");
+  Label003 = CreateChild<TLabel>(this, u"Label003");
+  HotKey001 = CreateChild<TQdHotKey>(this, u"HotKey001");
+  Button002 = CreateChild<TButton>(this, u"Button002");
+  Button003 = CreateChild<TButton>(this, u"Button003");
 
   // The grid reports a new current row by click, key and wheel alike.
   Grid001->OnClick = [this](TComponent*) { Grid001Click(); };

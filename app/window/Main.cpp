@@ -466,66 +466,63 @@ void TMainForm::CreateActions() {
     action.SetTag(def.Tag);
     action.SetEnabled(IsWorkingAction(def.Name));
   }
-  auto on = [this](const char16_t* name, void (TMainForm::*handler)()) {
-    Action(name).OnExecute = [this, handler](TAction&) { (this->*handler)(); };
-  };
-  on(u"ActFileOpenFile", &TMainForm::ActFileOpenFileExecute);
-  on(u"ActFileDeleteFileFromList", &TMainForm::ActFileDeleteFileFromListExecute);
-  on(u"ActFileOpenPriorFile", &TMainForm::ActFileOpenPriorFileExecute);
-  on(u"ActFileOpenNextFile", &TMainForm::ActFileOpenNextFileExecute);
-  on(u"ActFileQuit", &TMainForm::ActFileQuitExecute);
-  on(u"ActViewToggleShowInfoPanel", &TMainForm::ActViewToggleShowInfoPanelExecute);
-  on(u"ActViewToggleShowInFullScreen", &TMainForm::ActViewToggleShowInFullScreenExecute);
-  on(u"ActTabOpenNewTab", &TMainForm::ActTabOpenNewTabExecute);
-  on(u"ActFileReopenFile", &TMainForm::ActFileReopenFileExecute);
-  on(u"ActFileReopenFileAsBinary", &TMainForm::ActFileReopenFileAsBinaryExecute);
-  on(u"ActFileReopenFileAsText", &TMainForm::ActFileReopenFileAsTextExecute);
+  BindAction(u"ActFileOpenFile", &TMainForm::ActFileOpenFileExecute);
+  BindAction(u"ActFileDeleteFileFromList", &TMainForm::ActFileDeleteFileFromListExecute);
+  BindAction(u"ActFileOpenPriorFile", &TMainForm::ActFileOpenPriorFileExecute);
+  BindAction(u"ActFileOpenNextFile", &TMainForm::ActFileOpenNextFileExecute);
+  BindAction(u"ActFileQuit", &TMainForm::ActFileQuitExecute);
+  BindAction(u"ActViewToggleShowInfoPanel", &TMainForm::ActViewToggleShowInfoPanelExecute);
+  BindAction(u"ActViewToggleShowInFullScreen", &TMainForm::ActViewToggleShowInFullScreenExecute);
+  BindAction(u"ActTabOpenNewTab", &TMainForm::ActTabOpenNewTabExecute);
+  BindAction(u"ActFileReopenFile", &TMainForm::ActFileReopenFileExecute);
+  BindAction(u"ActFileReopenFileAsBinary", &TMainForm::ActFileReopenFileAsBinaryExecute);
+  BindAction(u"ActFileReopenFileAsText", &TMainForm::ActFileReopenFileAsTextExecute);
   const char16_t* const charSets[] = {u"ASCII", u"SJIS", u"EUCJP", u"ISO2022JP", u"UTF8", u"UTF16LE", u"UTF16BE"};
   for (int i = 0; i < 7; ++i)
     Action(String(u"ActFileSubReopenFileBy") + charSets[i]).OnExecute = [this, i](TAction&) {
       ActFileSubReopenFileByCharSetExecute(i);
     };
-  on(u"ActFileReloadList", &TMainForm::ActFileReloadListExecute);
-  on(u"ActEditCopyContent", &TMainForm::ActEditCopyContentExecute);
-  on(u"ActEditCopyFileInfo", &TMainForm::ActEditCopyFileInfoExecute);
-  on(u"ActEditDeleteClipboard", &TMainForm::ActEditDeleteClipboardExecute);
-  on(u"ActEditToggleShowJumpPanel", &TMainForm::ActEditToggleShowJumpPanelExecute);
-  on(u"ActEditJumpToTop", &TMainForm::ActEditJumpToTopExecute);
-  on(u"ActEditJumpToEnd", &TMainForm::ActEditJumpToEndExecute);
-  on(u"ActEditToggleShowFindPanel", &TMainForm::ActEditToggleShowFindPanelExecute);
-  on(u"ActEditSelectAll", &TMainForm::ActEditSelectAllExecute);
-  on(u"ActButtonJumpTo", &TMainForm::ActButtonJumpToExecute);
-  on(u"ActButtonCloseJumpPanel", &TMainForm::ActButtonCloseJumpPanelExecute);
-  on(u"ActButtonFindNext", &TMainForm::ActButtonFindNextExecute);
-  on(u"ActButtonCloseFindPanel", &TMainForm::ActButtonCloseFindPanelExecute);
-  on(u"ActTabReopenLastClosedTab", &TMainForm::ActTabReopenLastClosedTabExecute);
-  on(u"ActTabReopenClosedTabs", &TMainForm::ActTabReopenClosedTabsExecute);
-  on(u"ActTabCloseCurrentTab", &TMainForm::ActTabCloseCurrentTabExecute);
-  on(u"ActTabCloseInactiveTabs", &TMainForm::ActTabCloseInactiveTabsExecute);
-  on(u"ActTabClearCurrentTab", &TMainForm::ActTabClearCurrentTabExecute);
-  on(u"ActTabMergeTabs", &TMainForm::ActTabMergeTabsExecute);
-  on(u"ActTabGoPriorTab", &TMainForm::ActTabGoPriorTabExecute);
-  on(u"ActTabGoNextTab", &TMainForm::ActTabGoNextTabExecute);
-  on(u"ActTabSubClearClosedTabList", &TMainForm::ActTabSubClearClosedTabListExecute);
-  on(u"ActPopOpenFileInCurrentTab", &TMainForm::ActPopOpenFileInCurrentTabExecute);
-  on(u"ActPopOpenFileInNewTab", &TMainForm::ActPopOpenFileInNewTabExecute);
-  on(u"ActImageShowImageInOriginalSize", &TMainForm::ActImageShowImageInOriginalSizeExecute);
-  on(u"ActImageSubZoomIn", &TMainForm::ActImageSubZoomInExecute);
-  on(u"ActImageSubZoomOut", &TMainForm::ActImageSubZoomOutExecute);
-  on(u"ActImageSubZoomEnlarge", &TMainForm::ActImageSubZoomEnlargeExecute);
-  on(u"ActImageSubZoomShrink", &TMainForm::ActImageSubZoomShrinkExecute);
+  BindAction(u"ActFileReloadList", &TMainForm::ActFileReloadListExecute);
+  BindAction(u"ActEditCopyContent", &TMainForm::ActEditCopyContentExecute);
+  BindAction(u"ActEditCopyFileInfo", &TMainForm::ActEditCopyFileInfoExecute);
+  BindAction(u"ActEditDeleteClipboard", &TMainForm::ActEditDeleteClipboardExecute);
+  BindAction(u"ActEditToggleShowJumpPanel", &TMainForm::ActEditToggleShowJumpPanelExecute);
+  BindAction(u"ActEditJumpToTop", &TMainForm::ActEditJumpToTopExecute);
+  BindAction(u"ActEditJumpToEnd", &TMainForm::ActEditJumpToEndExecute);
+  BindAction(u"ActEditToggleShowFindPanel", &TMainForm::ActEditToggleShowFindPanelExecute);
+  BindAction(u"ActEditSelectAll", &TMainForm::ActEditSelectAllExecute);
+  BindAction(u"ActButtonJumpTo", &TMainForm::ActButtonJumpToExecute);
+  BindAction(u"ActButtonCloseJumpPanel", &TMainForm::ActButtonCloseJumpPanelExecute);
+  BindAction(u"ActButtonFindNext", &TMainForm::ActButtonFindNextExecute);
+  BindAction(u"ActButtonCloseFindPanel", &TMainForm::ActButtonCloseFindPanelExecute);
+  BindAction(u"ActTabReopenLastClosedTab", &TMainForm::ActTabReopenLastClosedTabExecute);
+  BindAction(u"ActTabReopenClosedTabs", &TMainForm::ActTabReopenClosedTabsExecute);
+  BindAction(u"ActTabCloseCurrentTab", &TMainForm::ActTabCloseCurrentTabExecute);
+  BindAction(u"ActTabCloseInactiveTabs", &TMainForm::ActTabCloseInactiveTabsExecute);
+  BindAction(u"ActTabClearCurrentTab", &TMainForm::ActTabClearCurrentTabExecute);
+  BindAction(u"ActTabMergeTabs", &TMainForm::ActTabMergeTabsExecute);
+  BindAction(u"ActTabGoPriorTab", &TMainForm::ActTabGoPriorTabExecute);
+  BindAction(u"ActTabGoNextTab", &TMainForm::ActTabGoNextTabExecute);
+  BindAction(u"ActTabSubClearClosedTabList", &TMainForm::ActTabSubClearClosedTabListExecute);
+  BindAction(u"ActPopOpenFileInCurrentTab", &TMainForm::ActPopOpenFileInCurrentTabExecute);
+  BindAction(u"ActPopOpenFileInNewTab", &TMainForm::ActPopOpenFileInNewTabExecute);
+  BindAction(u"ActImageShowImageInOriginalSize", &TMainForm::ActImageShowImageInOriginalSizeExecute);
+  BindAction(u"ActImageSubZoomIn", &TMainForm::ActImageSubZoomInExecute);
+  BindAction(u"ActImageSubZoomOut", &TMainForm::ActImageSubZoomOutExecute);
+  BindAction(u"ActImageSubZoomEnlarge", &TMainForm::ActImageSubZoomEnlargeExecute);
+  BindAction(u"ActImageSubZoomShrink", &TMainForm::ActImageSubZoomShrinkExecute);
   const char16_t* const fits[] = {u"ActImageSubFitToNone", u"ActImageSubFitToWindowWidth",
                                   u"ActImageSubFitToWindowHeight", u"ActImageSubFitToWindow"};
   for (int i = 0; i < 4; ++i) Action(fits[i]).OnExecute = [this, i](TAction&) { ActImageSubFitToExecute(i); };
-  on(u"ActImageSubFitToCustom", &TMainForm::ActImageSubFitToCustomExecute);
-  on(u"ActImageRotateRight", &TMainForm::ActImageRotateRightExecute);
-  on(u"ActImageRotateLeft", &TMainForm::ActImageRotateLeftExecute);
-  on(u"ActImageInvertColor", &TMainForm::ActImageInvertColorExecute);
-  on(u"ActImageIncreaseAnimationSpeed", &TMainForm::ActImageIncreaseAnimationSpeedExecute);
-  on(u"ActImageDecreaseAnimationSpeed", &TMainForm::ActImageDecreaseAnimationSpeedExecute);
-  on(u"ActImageToggleShowLoupe", &TMainForm::ActImageToggleShowLoupeExecute);
-  on(u"ActHelpShowHelp", &TMainForm::ActHelpShowHelpExecute);
-  on(u"ActHelpShowVersionInfo", &TMainForm::ActHelpShowVersionInfoExecute);
+  BindAction(u"ActImageSubFitToCustom", &TMainForm::ActImageSubFitToCustomExecute);
+  BindAction(u"ActImageRotateRight", &TMainForm::ActImageRotateRightExecute);
+  BindAction(u"ActImageRotateLeft", &TMainForm::ActImageRotateLeftExecute);
+  BindAction(u"ActImageInvertColor", &TMainForm::ActImageInvertColorExecute);
+  BindAction(u"ActImageIncreaseAnimationSpeed", &TMainForm::ActImageIncreaseAnimationSpeedExecute);
+  BindAction(u"ActImageDecreaseAnimationSpeed", &TMainForm::ActImageDecreaseAnimationSpeedExecute);
+  BindAction(u"ActImageToggleShowLoupe", &TMainForm::ActImageToggleShowLoupeExecute);
+  BindAction(u"ActHelpShowHelp", &TMainForm::ActHelpShowHelpExecute);
+  BindAction(u"ActHelpShowVersionInfo", &TMainForm::ActHelpShowVersionInfoExecute);
   Action(u"ActToolShowOption").OnExecute = [this](TAction&) { ShowOptionForm(*this); };
   Action(u"ActToolShowShortcutKey").OnExecute = [this](TAction&) { ExecuteConfigShortcut(*this, ShortCutKeyFileName()); };
 
@@ -567,6 +564,10 @@ TAction& TMainForm::Action(StringView name) const {
   TAction* action = ActionList1->Find(name);
   if (!action) throw Exception(u"No action " + String(name));
   return *action;
+}
+
+void TMainForm::BindAction(StringView name, void (TMainForm::*handler)()) {
+  Action(name).OnExecute = [this, handler](TAction&) { (this->*handler)(); };
 }
 
 TMenuItem* TMainForm::FindMenuItem(StringView name) const { return FindItem(MainMenu1->Items(), name); }

@@ -115,6 +115,8 @@ class TMainForm : public TForm, public IOptionFormHost {
 
   // An action of ActionList1 by name; raises when there is none.
   TAction& Action(StringView name) const;
+  // Runs handler when the named action executes.
+  void BindAction(StringView name, void (TMainForm::*handler)());
   // A menu item of the menu bar by name (any depth); null when none.
   TMenuItem* FindMenuItem(StringView name) const;
 

@@ -55,13 +55,10 @@ void InViewUpdate(TWinControl* view, Change change) {
 }  // namespace
 
 void TMainForm::BindListPanel() {
-  auto on = [this](const char16_t* name, void (TMainForm::*handler)()) {
-    Action(name).OnExecute = [this, handler](TAction&) { (this->*handler)(); };
-  };
-  on(u"ActViewToggleShowListPanel", &TMainForm::ActViewToggleShowListPanelExecute);
-  on(u"ActViewSubShowListByIcon", &TMainForm::ActViewSubShowListByIconExecute);
-  on(u"ActViewSubShowListByThumbnail", &TMainForm::ActViewSubShowListByThumbnailExecute);
-  on(u"ActButtonCloseListPanel", &TMainForm::ActButtonCloseListPanelExecute);
+  BindAction(u"ActViewToggleShowListPanel", &TMainForm::ActViewToggleShowListPanelExecute);
+  BindAction(u"ActViewSubShowListByIcon", &TMainForm::ActViewSubShowListByIconExecute);
+  BindAction(u"ActViewSubShowListByThumbnail", &TMainForm::ActViewSubShowListByThumbnailExecute);
+  BindAction(u"ActButtonCloseListPanel", &TMainForm::ActButtonCloseListPanelExecute);
 
   Grid101->OnDrawCell = [this](TComponent*, int col, int64_t row, const TRect& rect, TGridDrawState state) {
     Grid101DrawCell(col, row, rect, state);

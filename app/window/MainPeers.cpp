@@ -239,9 +239,9 @@ void TMainForm::TPeerStateDeleter::operator()(TPeerState* state) const { delete 
 
 void TMainForm::BindPeerCommands() {
   FPeers = std::unique_ptr<TPeerState, TPeerStateDeleter>(new TPeerState);
-  Action(u"ActFileQuitAll").OnExecute = [this](TAction&) { ActFileQuitAllExecute(); };
-  Action(u"ActWindowSwitchWindow").OnExecute = [this](TAction&) { ActWindowSwitchWindowExecute(); };
-  Action(u"ActWindowMergeWindows").OnExecute = [this](TAction&) { ActWindowMergeWindowsExecute(); };
+  BindAction(u"ActFileQuitAll", &TMainForm::ActFileQuitAllExecute);
+  BindAction(u"ActWindowSwitchWindow", &TMainForm::ActWindowSwitchWindowExecute);
+  BindAction(u"ActWindowMergeWindows", &TMainForm::ActWindowMergeWindowsExecute);
 }
 
 bool TMainForm::PeerWndProc(TMessage& Message) {

@@ -157,3 +157,12 @@ class TWinControl : public TControl {
 
 // The control of one of this program's windows; null for any other window.
 TWinControl* FindControl(HWND window);
+
+// A control made for a form's layout: owned by parent, named, and placed in it.
+template <class T>
+T* CreateChild(TWinControl* parent, const String& name) {
+  T* control = CreateComponent<T>(parent);
+  control->SetName(name);
+  control->SetParent(parent);
+  return control;
+}
