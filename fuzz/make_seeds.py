@@ -8,7 +8,8 @@ text:  texts of several kilobytes in the seven character sets, after the four by
 ani:   animated cursors with header, rates, sequence and icon and cursor frames.
 chunks: messages of FuzzPeerChunks and round trips around the 1 MiB message limit.
 jpeg:  for each CMYK JPEG already in the folder, a copy without its Adobe marker, whose
-       inks count as not inverted.
+       inks count as not inverted; flat progressive JPEGs of a few megapixels in a few
+       kilobytes, whose coefficients the decoder holds whole.
 """
 import os
 import struct
@@ -216,7 +217,78 @@ def without_adobe(data):
     return bytes(out) + data[pos:] if found else None
 
 
+def jpeg_segment(marker, body):
+    return bytes([0xFF, marker]) + struct.pack(">H", len(body) + 2) + body
+
+
+class BitWriter:
+    """Entropy-coded bytes: bits from the top, 0xFF stuffed, the last byte padded with 1s."""
+
+    def __init__(self):
+        self.out, self.acc, self.count = bytearray(), 0, 0
+
+    def put(self, value, length):
+        for i in range(length - 1, -1, -1):
+            self.acc = (self.acc << 1) | ((value >> i) & 1)
+            self.count += 1
+            if self.count == 8:
+                self.out.append(self.acc)
+                if self.acc == 0xFF:
+                    self.out.append(0)
+                self.acc, self.count = 0, 0
+
+    def bytes(self):
+        if self.count:
+            self.put((1 << (8 - self.count)) - 1, 8 - self.count)
+        return bytes(self.out)
+
+
+def flat_progressive_jpeg(width, height, sampling):
+    """A progressive JPEG of one flat colour: a DC scan of all components, then one AC
+    scan each made of end-of-band runs. sampling: (h, v) of each component."""
+    ceil = lambda a, b: -(-a // b)
+    hmax, vmax = max(h for h, _ in sampling), max(v for _, v in sampling)
+    out = b"\xFF\xD8" + jpeg_segment(0xDB, b"\x00" + b"\x01" * 64)
+    sof = struct.pack(">BHHB", 8, height, width, len(sampling))
+    for i, (h, v) in enumerate(sampling):
+        sof += bytes([i + 1, h << 4 | v, 0])
+    out += jpeg_segment(0xC2, sof)
+    # DC: the one difference 0 as the code 0. AC: EOBr (r = 0..14) as 4-bit codes r.
+    out += jpeg_segment(0xC4, b"\x00" + bytes([1] + [0] * 15) + b"\x00")
+    out += jpeg_segment(0xC4, b"\x10" + bytes([0, 0, 0, 15] + [0] * 12) + bytes(r << 4 for r in range(15)))
+    sos = bytes([len(sampling)]) + b"".join(bytes([i + 1, 0]) for i in range(len(sampling))) + b"\x00\x00\x00"
+    if len(sampling) == 1:
+        blocks = ceil(width, 8) * ceil(height, 8)
+    else:
+        blocks = ceil(width, 8 * hmax) * ceil(height, 8 * vmax) * sum(h * v for h, v in sampling)
+    bits = BitWriter()
+    bits.put(0, blocks)
+    out += jpeg_segment(0xDA, sos) + bits.bytes()
+    for i, (h, v) in enumerate(sampling):
+        remaining = ceil(ceil(width * h, hmax), 8) * ceil(ceil(height * v, vmax), 8)
+        bits = BitWriter()
+        while remaining:
+            run = min(remaining, 32767)
+            r = run.bit_length() - 1
+            bits.put(r, 4)
+            bits.put(run - (1 << r), r)
+            remaining -= run
+        out += jpeg_segment(0xDA, bytes([1, i + 1, 0, 1, 63, 0])) + bits.bytes()
+    return out + b"\xFF\xD9"
+
+
 def jpeg_seeds(folder):
+    # Up to and just over FuzzJpeg's bound of 2^22 pixels, each under its 16 KiB input
+    # limit; a grey one whose coefficients and the stream's block once overran the memory
+    # given to the decoder, so that only the stream failed.
+    for name, width, height, sampling in [("flat444-1500", 1500, 1500, [(1, 1)] * 3),
+                                          ("flatgrey-1984", 1984, 1984, [(1, 1)]),
+                                          ("flat420-1760", 1760, 1700, [(2, 2), (1, 1), (1, 1)]),
+                                          ("flat-luma1x4", 1024, 1536, [(1, 4), (1, 1), (1, 1)]),
+                                          ("flatgrey-2048", 2048, 2048, [(1, 1)]),
+                                          ("flatcmyk-1024", 1024, 1024, [(1, 1)] * 4),
+                                          ("flatgrey-over", 2049, 2048, [(1, 1)])]:
+        save(folder, name + "-progressive.jpg", flat_progressive_jpeg(width, height, sampling))
     for name in sorted(os.listdir(folder)):
         if "cmyk" in name and name.endswith(".jpg"):
             with open(os.path.join(folder, name), "rb") as f:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <jpeglib.h>
 #include <jerror.h>
 
@@ -45,9 +47,18 @@ void EmitMessage(j_common_ptr cinfo, int level) {
   if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) ErrorExit(cinfo);
 }
 
+// A source that reads the stream in blocks, so the file need not be in memory whole. The
+// block is ours, not libjpeg's: what libjpeg may keep is counted for the picture alone.
+struct TStreamSource {
+  jpeg_source_mgr Manager;  // first: libjpeg's pointer to it is one to this
+  TStream* Stream = nullptr;
+  std::unique_ptr<JOCTET[]> Block;
+};
+
 struct TJpegDecompressor {
   jpeg_decompress_struct Info{};
   TJpegError Error{};
+  TStreamSource Source{};
 
   TJpegDecompressor() {
     Info.err = jpeg_std_error(&Error.Manager);
@@ -87,12 +98,6 @@ struct TRowSink {
   int FillEdge = 0;  // above 0: decoded reduced, see DecodeJpegBgrReduced
 };
 
-// A source that reads the stream in blocks, so the file need not be in memory whole.
-struct TStreamSource {
-  jpeg_source_mgr Manager;  // first: libjpeg's pointer to it is one to this
-  TStream* Stream;
-  JOCTET* Block;
-};
 // libjpeg-turbo decodes by its fast path only while a few kilobytes are left in the
 // block: kJpegStreamBlock is large to keep the slow stretches at its end rare.
 
@@ -100,7 +105,7 @@ boolean FillFromStream(j_decompress_ptr cinfo) {
   auto* source = reinterpret_cast<TStreamSource*>(cinfo->src);
   int32_t got = -1;
   try {
-    got = source->Stream->Read(source->Block, kJpegStreamBlock);
+    got = source->Stream->Read(source->Block.get(), kJpegStreamBlock);
   } catch (...) {
     got = -1;
   }
@@ -113,7 +118,7 @@ boolean FillFromStream(j_decompress_ptr cinfo) {
     source->Block[1] = JPEG_EOI;
     got = 2;
   }
-  source->Manager.next_input_byte = source->Block;
+  source->Manager.next_input_byte = source->Block.get();
   source->Manager.bytes_in_buffer = static_cast<size_t>(got);
   return TRUE;
 }
@@ -137,36 +142,58 @@ struct TJpegInput {
   TStream* Stream = nullptr;
 };
 
-void SetSource(j_decompress_ptr info, const TJpegInput& input) {
+void SetSource(TJpegDecompressor& d, const TJpegInput& input) {
+  j_decompress_ptr info = &d.Info;
   if (!input.Stream) {
     jpeg_mem_src(info, input.Bytes.data(), static_cast<unsigned long>(input.Bytes.size()));
     return;
   }
-  auto* source = static_cast<TStreamSource*>((*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info),
-                                                                        JPOOL_PERMANENT, sizeof(TStreamSource)));
-  source->Block = static_cast<JOCTET*>(
-      (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, kJpegStreamBlock));
-  source->Stream = input.Stream;
-  source->Manager.init_source = NoSourceWork;
-  source->Manager.fill_input_buffer = FillFromStream;
-  source->Manager.skip_input_data = SkipInStream;
-  source->Manager.resync_to_restart = jpeg_resync_to_restart;
-  source->Manager.term_source = NoSourceWork;
-  source->Manager.next_input_byte = nullptr;
-  source->Manager.bytes_in_buffer = 0;
-  info->src = &source->Manager;
+  TStreamSource& source = d.Source;
+  source.Stream = input.Stream;
+  source.Manager.init_source = NoSourceWork;
+  source.Manager.fill_input_buffer = FillFromStream;
+  source.Manager.skip_input_data = SkipInStream;
+  source.Manager.resync_to_restart = jpeg_resync_to_restart;
+  source.Manager.term_source = NoSourceWork;
+  source.Manager.next_input_byte = nullptr;
+  source.Manager.bytes_in_buffer = 0;
+  info->src = &source.Manager;
+}
+
+// What libjpeg keeps of a picture besides the rows it hands out. A file of several scans
+// (progressive, or a component a scan) is held whole as coefficients: 2 bytes a sample of
+// every component, padded to whole blocks and sampling units. Besides, a few dozen sample
+// rows of each component for the inverse transform and the upsampling, and small tables.
+int64_t MemoryForPicture(j_decompress_ptr info) {
+  int64_t coefficients = 0;
+  if (jpeg_has_multiple_scans(info)) {
+    for (int c = 0; c < info->num_components; ++c) {
+      const jpeg_component_info& component = info->comp_info[c];
+      const int64_t across = (int64_t{component.width_in_blocks} + component.h_samp_factor - 1) /
+                             component.h_samp_factor * component.h_samp_factor;
+      const int64_t down = (int64_t{component.height_in_blocks} + component.v_samp_factor - 1) /
+                           component.v_samp_factor * component.v_samp_factor;
+      coefficients += across * down * int64_t{sizeof(JBLOCK)};
+    }
+  }
+  constexpr int64_t kRowsPerComponent = 64, kTables = int64_t(1) << 20;
+  const int64_t rows = kRowsPerComponent * (int64_t{info->image_width} + 64) * info->num_components;
+  return coefficients + rows + kTables;
 }
 
 TRowsResult DecodeRows(TJpegDecompressor& d, const TJpegInput& input, int64_t maxPixels, const TRowSink& sink) {
   j_decompress_ptr info = &d.Info;
   if (__builtin_setjmp(d.Error.Jump)) return TRowsResult::Failed;
   jpeg_create_decompress(info);
-  // The coefficients of a progressive file, two bytes each, stay within this.
-  info->mem->max_memory_to_use = static_cast<long>(maxPixels * 2);
-  SetSource(info, input);
+  SetSource(d, input);
   jpeg_read_header(info, TRUE);
   if (info->image_width == 0 || info->image_height == 0) return TRowsResult::Failed;
   if (int64_t{info->image_width} * info->image_height > maxPixels) return TRowsResult::TooLarge;
+  // Within the bound the picture gets what its components, sampling and scans need, all
+  // in memory: libjpeg has no backing store to fall back on. Where long is 32 bits a
+  // need past its range can only be given as 0, libjpeg's "no limit".
+  const int64_t memory = MemoryForPicture(info);
+  info->mem->max_memory_to_use = memory <= std::numeric_limits<long>::max() ? static_cast<long>(memory) : 0;
 
   const bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
   info->out_color_space = cmyk ? JCS_CMYK : sink.BytesPerPixel == 3 ? JCS_EXT_BGR : JCS_EXT_BGRA;
@@ -198,6 +225,7 @@ TRowsResult DecodeRows(TJpegDecompressor& d, const TJpegInput& input, int64_t ma
 void Decode(const TJpegInput& input, int64_t maxPixels, const TRowSink& sink) {
   if (!input.Stream && input.Bytes.empty()) throw EInvalidGraphic(kSInvalidImage);
   TJpegDecompressor decompressor;
+  if (input.Stream) decompressor.Source.Block = std::make_unique_for_overwrite<JOCTET[]>(kJpegStreamBlock);
   switch (DecodeRows(decompressor, input, maxPixels, sink)) {
     case TRowsResult::Done:
       return;

@@ -19,7 +19,7 @@ TRgb Quadrants(int x, int y, int width, int height) {
 // ---------------------------------------------------------------------------
 // JPEG
 
-TBytes EncodeJpeg(int width, int height, const TPixelFunction& pixel, TJpegKind kind) {
+TBytes EncodeJpeg(int width, int height, const TPixelFunction& pixel, TJpegKind kind, const TJpegLayout& layout) {
   jpeg_compress_struct info{};
   jpeg_error_mgr error{};
   info.err = jpeg_std_error(&error);
@@ -44,7 +44,21 @@ TBytes EncodeJpeg(int width, int height, const TPixelFunction& pixel, TJpegKind 
   }
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 100, TRUE);
-  if (kind == TJpegKind::Progressive) jpeg_simple_progression(&info);
+  if (layout.LumaH > 0 && layout.LumaV > 0) {
+    info.comp_info[0].h_samp_factor = layout.LumaH;
+    info.comp_info[0].v_samp_factor = layout.LumaV;
+  }
+  if (kind == TJpegKind::Progressive || layout.Progressive) jpeg_simple_progression(&info);
+  jpeg_scan_info scans[MAX_COMPONENTS]{};
+  if (layout.ScanPerComponent) {
+    for (int i = 0; i < info.num_components; ++i) {
+      scans[i].comps_in_scan = 1;
+      scans[i].component_index[0] = i;
+      scans[i].Se = DCTSIZE2 - 1;
+    }
+    info.scan_info = scans;
+    info.num_scans = info.num_components;
+  }
   jpeg_start_compress(&info, TRUE);
   std::vector<JSAMPLE> row(static_cast<size_t>(width) * info.input_components);
   while (info.next_scanline < info.image_height) {

@@ -28,7 +28,16 @@ inline TRgb RgbAt(const TPixelBuffer& pixels, int x, int y) {
 }
 
 enum class TJpegKind { Colour, Grey, Progressive, Cmyk };
-TBytes EncodeJpeg(int width, int height, const TPixelFunction& pixel, TJpegKind kind = TJpegKind::Colour);
+// How the file is laid out beyond its kind: progressive (any kind), one full scan per
+// component (a sequential file the decoder must still buffer whole), and the first
+// component's sampling factors (0: the encoder's own, 2 x 2 for colour).
+struct TJpegLayout {
+  bool Progressive = false;
+  bool ScanPerComponent = false;
+  int LumaH = 0, LumaV = 0;
+};
+TBytes EncodeJpeg(int width, int height, const TPixelFunction& pixel, TJpegKind kind = TJpegKind::Colour,
+                  const TJpegLayout& layout = {});
 // Lossless; one component gives a grey file (from the red channel). Green and blue are
 // sampled every chromaStep pixels in both directions.
 TBytes EncodeJp2(int width, int height, const TPixelFunction& pixel, int components = 3, int chromaStep = 1);

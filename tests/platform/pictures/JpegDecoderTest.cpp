@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/base/Stream.h"
@@ -207,6 +208,118 @@ TEST(JpegDecoder, StreamErrorsRaiseInvalidGraphic) {
 TEST(JpegDecoder, StreamSizesBeyondTheBoundAreRefusedBeforeDecoding) {
   TChunkStream stream(EncodeJpeg(kW, kH, Q), 1000);
   EXPECT_THROW(DecodeJpegBgr(stream, [](int, int) { return TJpegRows{}; }, kW * kH - 1), EOutOfResources);
+}
+
+// Files the decoder must hold whole before it gives a row: progressive ones, and a
+// sequential one with a scan per component. Their coefficients take 2 bytes a sample of
+// every component, padded to whole blocks, more than the pixels they become.
+struct TBufferedCase {
+  const char* Name;
+  int Width, Height;
+  TJpegKind Kind;
+  TJpegLayout Layout;
+};
+
+TRgb RedToBlue(int y, int height) {
+  const auto blue = uint8_t(255 * y / std::max(height - 1, 1));
+  return TRgb{uint8_t(255 - blue), 0, blue};
+}
+
+const TBufferedCase kBufferedCases[] = {
+    {"progressive 4:4:4", 301, 203, TJpegKind::Colour, {true, false, 1, 1}},
+    {"progressive 4:2:2", 301, 203, TJpegKind::Colour, {true, false, 2, 1}},
+    {"progressive 4:2:0", 301, 203, TJpegKind::Colour, {true, false, 2, 2}},
+    {"progressive, luma 1 x 4", 301, 203, TJpegKind::Colour, {true, false, 1, 4}},
+    {"progressive grey", 301, 203, TJpegKind::Grey, {true}},
+    {"progressive CMYK", 301, 203, TJpegKind::Cmyk, {true}},
+    {"a scan per component 4:4:4", 301, 203, TJpegKind::Colour, {false, true, 1, 1}},
+    {"wide progressive 4:4:4", 4001, 17, TJpegKind::Colour, {true, false, 1, 1}},
+};
+
+TBytes BufferedFile(const TBufferedCase& c) {
+  return EncodeJpeg(c.Width, c.Height, [&c](int, int y) { return RedToBlue(y, c.Height); }, c.Kind, c.Layout);
+}
+
+// Rows of 3 bytes a pixel from a stream, at full size (fillEdge 0) or reduced.
+std::vector<uint8_t> StreamBgr(const TBytes& file, int fillEdge, int64_t maxPixels, int* width, int* height) {
+  TMemoryStream stream;
+  stream.LoadFromBytes(file.data(), file.size());
+  std::vector<uint8_t> rows;
+  const auto begin = [&](int w, int h) {
+    *width = w;
+    *height = h;
+    rows.assign(size_t(w) * 3 * h, 0);
+    return TJpegRows{rows.data(), ptrdiff_t(w) * 3};
+  };
+  if (fillEdge > 0) DecodeJpegBgrReduced(stream, fillEdge, begin, maxPixels);
+  else DecodeJpegBgr(stream, begin, maxPixels);
+  return rows;
+}
+
+// Every way the program decodes a file, at the given pixel bound: the bytes to pixels and
+// to rows, a stream to rows, and a stream reduced not at all and by eight. All agree.
+void ExpectEveryPathDecodes(const TBytes& file, int width, int height, int64_t maxPixels) {
+  TPixelBuffer pixels;
+  ASSERT_NO_THROW(pixels = DecodeJpeg(file, maxPixels));
+  ASSERT_EQ(pixels.Width, width);
+  ASSERT_EQ(pixels.Height, height);
+  std::vector<uint8_t> fromBytes;
+  ASSERT_NO_THROW(DecodeJpegBgr(std::span<const uint8_t>(file),
+                                [&](int w, int h) {
+                                  fromBytes.assign(size_t(w) * 3 * h, 0);
+                                  return TJpegRows{fromBytes.data(), ptrdiff_t(w) * 3};
+                                },
+                                maxPixels));
+  for (size_t i = 0, n = size_t(width) * height; i < n; ++i)
+    ASSERT_TRUE(std::equal(&fromBytes[3 * i], &fromBytes[3 * i + 3], &pixels.Bytes[4 * i])) << i;
+
+  int w = 0, h = 0;
+  std::vector<uint8_t> fromStream;
+  ASSERT_NO_THROW(fromStream = StreamBgr(file, 0, maxPixels, &w, &h));
+  EXPECT_EQ(fromStream, fromBytes);
+  const int longer = std::max(width, height);
+  ASSERT_NO_THROW(fromStream = StreamBgr(file, longer, maxPixels, &w, &h));
+  EXPECT_EQ(fromStream, fromBytes);
+  ASSERT_NO_THROW(StreamBgr(file, std::max(longer / 16, 1), maxPixels, &w, &h));
+  EXPECT_EQ(w, (width + 7) / 8);
+  EXPECT_EQ(h, (height + 7) / 8);
+}
+
+TEST(JpegDecoder, AFileHeldWholeDecodesOnEveryPathAtExactlyThePixelBound) {
+  for (const TBufferedCase& c : kBufferedCases) {
+    SCOPED_TRACE(c.Name);
+    ExpectEveryPathDecodes(BufferedFile(c), c.Width, c.Height, int64_t{c.Width} * c.Height);
+  }
+}
+
+TEST(JpegDecoder, AProgressive444PictureOf1500SquareDecodesOnEveryPathAtTheFuzzBound) {
+  // The bound the fuzz target decodes with.
+  constexpr int64_t kFuzzBound = int64_t(1) << 22;
+  const TBufferedCase c{"1500 x 1500", 1500, 1500, TJpegKind::Colour, {true, false, 1, 1}};
+  ExpectEveryPathDecodes(BufferedFile(c), c.Width, c.Height, kFuzzBound);
+}
+
+TEST(JpegDecoder, AFileHeldWholeOverThePixelBoundGetsTheTooLargeMessageOnEveryPath) {
+  for (const TBufferedCase& c : kBufferedCases) {
+    SCOPED_TRACE(c.Name);
+    const TBytes file = BufferedFile(c);
+    const int64_t bound = int64_t{c.Width} * c.Height - 1;
+    const auto expectTooLarge = [](const std::function<void()>& decode) {
+      try {
+        decode();
+        ADD_FAILURE() << "decoded";
+      } catch (const EOutOfResources& e) {
+        EXPECT_EQ(e.Message(), String(kSImageTooLarge));
+      } catch (const Exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+    };
+    int w = 0, h = 0;
+    expectTooLarge([&] { DecodeJpeg(file, bound); });
+    expectTooLarge([&] { DecodeJpegBgr(std::span<const uint8_t>(file), [](int, int) { return TJpegRows{}; }, bound); });
+    expectTooLarge([&] { StreamBgr(file, 0, bound, &w, &h); });
+    expectTooLarge([&] { StreamBgr(file, 16, bound, &w, &h); });
+  }
 }
 
 }  // namespace
