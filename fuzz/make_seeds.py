@@ -278,15 +278,14 @@ def flat_progressive_jpeg(width, height, sampling):
 
 
 def jpeg_seeds(folder):
-    # Up to and just over FuzzJpeg's bound of 2^22 pixels, each under its 16 KiB input
-    # limit; a grey one whose coefficients and the stream's block once overran the memory
-    # given to the decoder, so that only the stream failed.
+    # Each under FuzzJpeg's 16 KiB input limit: the 1500 x 1500 4:4:4 one at its bound of
+    # 2^22 pixels; a CMYK one whose coefficients and the stream's block once overran the
+    # memory given to the decoder, so that only the stream failed; other samplings; one
+    # just over the bound. Few and small, as each takes a full decoding on every path.
     for name, width, height, sampling in [("flat444-1500", 1500, 1500, [(1, 1)] * 3),
-                                          ("flatgrey-1984", 1984, 1984, [(1, 1)]),
-                                          ("flat420-1760", 1760, 1700, [(2, 2), (1, 1), (1, 1)]),
-                                          ("flat-luma1x4", 1024, 1536, [(1, 4), (1, 1), (1, 1)]),
-                                          ("flatgrey-2048", 2048, 2048, [(1, 1)]),
-                                          ("flatcmyk-1024", 1024, 1024, [(1, 1)] * 4),
+                                          ("flatcmyk-1000", 1000, 960, [(1, 1)] * 4),
+                                          ("flat420-800", 800, 600, [(2, 2), (1, 1), (1, 1)]),
+                                          ("flat-luma1x4", 512, 768, [(1, 4), (1, 1), (1, 1)]),
                                           ("flatgrey-over", 2049, 2048, [(1, 1)])]:
         save(folder, name + "-progressive.jpg", flat_progressive_jpeg(width, height, sampling))
     for name in sorted(os.listdir(folder)):
