@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <jpeglib.h>
 #include <jerror.h>
 
@@ -47,18 +48,21 @@ void EmitMessage(j_common_ptr cinfo, int level) {
   if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) ErrorExit(cinfo);
 }
 
-// A source that reads the stream in blocks, so the file need not be in memory whole. The
-// block is ours, not libjpeg's: what libjpeg may keep is counted for the picture alone.
+// A source that reads the stream in blocks, so the file need not be in memory whole.
 struct TStreamSource {
   jpeg_source_mgr Manager;  // first: libjpeg's pointer to it is one to this
-  TStream* Stream = nullptr;
-  std::unique_ptr<JOCTET[]> Block;
+  TStream* Stream;
+  JOCTET* Block;
 };
+static_assert(std::is_standard_layout_v<TStreamSource>);
 
 struct TJpegDecompressor {
   jpeg_decompress_struct Info{};
   TJpegError Error{};
+  // The stream's block is ours, not libjpeg's: what libjpeg may keep is counted for the
+  // picture alone.
   TStreamSource Source{};
+  std::unique_ptr<JOCTET[]> Block;
 
   TJpegDecompressor() {
     Info.err = jpeg_std_error(&Error.Manager);
@@ -105,7 +109,7 @@ boolean FillFromStream(j_decompress_ptr cinfo) {
   auto* source = reinterpret_cast<TStreamSource*>(cinfo->src);
   int32_t got = -1;
   try {
-    got = source->Stream->Read(source->Block.get(), kJpegStreamBlock);
+    got = source->Stream->Read(source->Block, kJpegStreamBlock);
   } catch (...) {
     got = -1;
   }
@@ -118,7 +122,7 @@ boolean FillFromStream(j_decompress_ptr cinfo) {
     source->Block[1] = JPEG_EOI;
     got = 2;
   }
-  source->Manager.next_input_byte = source->Block.get();
+  source->Manager.next_input_byte = source->Block;
   source->Manager.bytes_in_buffer = static_cast<size_t>(got);
   return TRUE;
 }
@@ -150,6 +154,7 @@ void SetSource(TJpegDecompressor& d, const TJpegInput& input) {
   }
   TStreamSource& source = d.Source;
   source.Stream = input.Stream;
+  source.Block = d.Block.get();
   source.Manager.init_source = NoSourceWork;
   source.Manager.fill_input_buffer = FillFromStream;
   source.Manager.skip_input_data = SkipInStream;
@@ -225,7 +230,7 @@ TRowsResult DecodeRows(TJpegDecompressor& d, const TJpegInput& input, int64_t ma
 void Decode(const TJpegInput& input, int64_t maxPixels, const TRowSink& sink) {
   if (!input.Stream && input.Bytes.empty()) throw EInvalidGraphic(kSInvalidImage);
   TJpegDecompressor decompressor;
-  if (input.Stream) decompressor.Source.Block = std::make_unique_for_overwrite<JOCTET[]>(kJpegStreamBlock);
+  if (input.Stream) decompressor.Block = std::make_unique_for_overwrite<JOCTET[]>(kJpegStreamBlock);
   switch (DecodeRows(decompressor, input, maxPixels, sink)) {
     case TRowsResult::Done:
       return;
