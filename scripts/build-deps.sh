@@ -2,32 +2,15 @@
 # Cross-builds the static MinGW x86_64 libraries (libjpeg-turbo, OpenJPEG, libpng,
 # giflib) from Debian's source packages, patches applied, once per machine: into a
 # cache folder outside the clone (KP_CACHE, default ~/.cache/kolapeek2), named after
-# this script, the toolchain file and the cross compiler, so a new clone of the same
-# sources finds them built. .deps/mingw in the clone links to it.
+# this script, the toolchain file, the cross compiler and the Debian versions of the
+# library sources, so a new clone of the same sources finds them built. .deps/mingw in
+# the clone links to it. --print-key prints that name's key and builds nothing.
 # A stamp per library (stamps/PKG, holding the version) skips it next time.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 toolchain=$here/cmake/mingw-w64.cmake
 triple=x86_64-w64-mingw32
 jobs=$(nproc)
-
-cache=${KP_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kolapeek2}
-key=$( { cat "${BASH_SOURCE[0]}" "$toolchain"; $triple-gcc-posix --version; } | sha256sum | cut -c1-16)
-deps=$cache/deps-$key
-srcroot=$deps/src
-buildroot=$deps/build
-prefix=$deps/mingw
-stamps=$prefix/stamps
-mkdir -p "$deps" "$here/.deps"
-if [ "$(readlink "$here/.deps/mingw" 2>/dev/null)" != "$prefix" ]; then
-  rm -rf "$here/.deps/mingw"
-  ln -s "$prefix" "$here/.deps/mingw"
-fi
-
-# Two clones setting up at once build the libraries one after the other.
-exec 9>"$deps/lock"
-flock 9
-
 packages=(libjpeg-turbo openjpeg2 libpng1.6 giflib)
 
 say() { echo "deps: $*"; }
@@ -41,12 +24,6 @@ run() {
     die "$* (full log: $log)"
   fi
 }
-
-todo=()
-for pkg in "${packages[@]}"; do
-  [ -s "$stamps/$pkg" ] || todo+=("$pkg")
-done
-[ ${#todo[@]} -gt 0 ] || { say "all libraries present in $prefix"; exit 0; }
 
 sudo_=""
 [ "$(id -u)" -eq 0 ] || sudo_="sudo"
@@ -82,10 +59,6 @@ enable_sources() {
   have_sources || die "apt-cache still finds no source packages"
 }
 
-have_sources || enable_sources
-
-mkdir -p "$srcroot" "$buildroot" "$stamps" "$deps/log"
-
 # Versions of a source package that apt knows, newest first.
 versions() {
   local vs=() i j t
@@ -98,6 +71,53 @@ versions() {
   done
   printf '%s\n' "${vs[@]}"
 }
+
+cache=${KP_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kolapeek2}
+mkdir -p "$cache"
+
+# The versions come from the source entries: clones enable them one at a time.
+exec 9>"$cache/sources.lock"
+flock 9
+have_sources || enable_sources
+exec 9>&-
+
+# The newest Debian version of each library's source, as apt knows it now: a security
+# update of a decoder gives a new key, so a warm cache never keeps the old build.
+source_versions() {
+  local pkg v
+  for pkg in "${packages[@]}"; do
+    v=$(versions "$pkg")
+    echo "$pkg ${v%%$'\n'*}"
+  done
+}
+key=$( { cat "${BASH_SOURCE[0]}" "$toolchain"; $triple-gcc-posix --version; source_versions; } | sha256sum | cut -c1-16)
+if [ "${1:-}" = "--print-key" ]; then
+  echo "$key"
+  exit 0
+fi
+
+deps=$cache/deps-$key
+srcroot=$deps/src
+buildroot=$deps/build
+prefix=$deps/mingw
+stamps=$prefix/stamps
+mkdir -p "$deps" "$here/.deps"
+if [ "$(readlink "$here/.deps/mingw" 2>/dev/null)" != "$prefix" ]; then
+  rm -rf "$here/.deps/mingw"
+  ln -s "$prefix" "$here/.deps/mingw"
+fi
+
+# Two clones setting up at once build the libraries one after the other.
+exec 9>"$deps/lock"
+flock 9
+
+todo=()
+for pkg in "${packages[@]}"; do
+  [ -s "$stamps/$pkg" ] || todo+=("$pkg")
+done
+[ ${#todo[@]} -gt 0 ] || { say "all libraries present in $prefix"; exit 0; }
+
+mkdir -p "$srcroot" "$buildroot" "$stamps" "$deps/log"
 
 # Fetches and unpacks PKG (Debian patches applied) into .deps/src/PKG/VERSION;
 # sets $version and $srcdir. The mirror may lack a version's files: try older ones.

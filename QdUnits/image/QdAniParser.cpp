@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/pictures/ImageHeaders.h"
+
 namespace {
 
 uint32_t Le32(const uint8_t* P) {
@@ -24,29 +26,11 @@ bool ReadValues(std::span<const uint8_t> AData, size_t APos, uint32_t ACount, st
   return true;
 }
 
-bool IsKnownId(const uint8_t* P) {
-  for (const char* id : {"anih", "rate", "seq ", "LIST", "icon"})
-    if (std::memcmp(P, id, 4) == 0) return true;
-  return false;
-}
-
-// How much the bytes at APos look like the start of a chunk before AEnd: 3 at AEnd
-// itself, 2 for a known identifier, 1 for another printable one, 0 for anything else.
-int ChunkStartLikeness(std::span<const uint8_t> AData, size_t APos, size_t AEnd) {
-  if (APos == AEnd) return 3;
-  if (APos > AEnd || AEnd - APos < kChunkHeaderSize) return 0;
-  const uint8_t* id = AData.data() + APos;
-  if (IsKnownId(id)) return 2;
-  return std::all_of(id, id + 4, [](uint8_t c) { return c >= 0x20 && c < 0x7F; }) ? 1 : 0;
-}
-
-// Where the chunk after one of ASize bytes ending at AUnpadded starts. RIFF pads an odd
-// size with one byte, but some writers leave the pad out: the unpadded position wins
-// only when it looks more like a chunk than the padded one.
+// Where the chunk after one of ASize bytes ending at AUnpadded starts: the header
+// reader's pad rule, so that the view's size and the frames shown agree.
 size_t NextChunk(std::span<const uint8_t> AData, size_t AUnpadded, uint64_t ASize, size_t AEnd) {
-  if (ASize % 2 == 0 || AUnpadded >= AEnd) return AUnpadded;
-  const size_t padded = AUnpadded + 1;
-  return ChunkStartLikeness(AData, AUnpadded, AEnd) > ChunkStartLikeness(AData, padded, AEnd) ? AUnpadded : padded;
+  const auto after = AData.subspan(std::min(AUnpadded, AData.size()));
+  return static_cast<size_t>(AniNextChunk(after, AUnpadded, ASize, AEnd));
 }
 
 // The frames of a "fram" list from APos up to AEnd, the end of the list.

@@ -28,7 +28,11 @@ void CheckImageSize(int64_t AWidth, int64_t AHeight) {
 void ReadImageInfo(TStream& AStream, int AFormat, TImageInfo& AInfo) {
   switch (AFormat) {
     case ifBmp: ReadBmpInfo(AStream, AInfo); break;
-    case ifGif: ReadGifInfo(AStream, AInfo); break;
+    case ifGif:
+      // Sized as the decoder will show it.
+      ReadGifInfo(AStream, AInfo);
+      CutDamagedGifScreen(AStream, AInfo);
+      break;
     case ifJpeg: ReadJpegInfo(AStream, AInfo); break;
     case ifJp2: ReadJp2Info(AStream, AInfo); break;
     case ifPng: ReadPngInfo(AStream, AInfo); break;

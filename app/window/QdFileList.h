@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "QdUnits/image/QdIconList.h"
+#include "QdUnits/image/QdItemIcon.h"
 #include "app/formats/FileListStream.h"
-#include "app/window/QdItemIcon.h"
 #include "platform/base/Stream.h"
 #include "platform/base/String.h"
 #include "platform/graphics/PixelBitmap.h"

@@ -1,4 +1,4 @@
-# QdUnits/image/: the cursor, icon and animated-cursor file layouts (portable); icons,
+# QdUnits/image/: the cursor, icon and animated-cursor file layouts (portable); icons, file items' icons,
 # the bitmap operations and the cursor/icon and animated-cursor picture classes (Windows).
 list(APPEND KP_CORE_SOURCES
   QdUnits/image/QdCurIcoParser.cpp
@@ -13,6 +13,7 @@ list(APPEND KP_WIN_SOURCES
   QdUnits/image/QdBitmapOps.cpp
   QdUnits/image/QdCurIco.cpp
   QdUnits/image/QdAni.cpp
+  QdUnits/image/QdItemIcon.cpp
 )
 list(APPEND KP_GUI_TESTS
   tests/image/QdBitmapOpsTest.cpp

@@ -10,7 +10,6 @@ list(APPEND KP_CORE_TESTS
 # The app library is defined in app/, so its sources are named from the project root.
 list(APPEND KP_APP_SOURCES
   ${CMAKE_SOURCE_DIR}/app/window/QdFileList.cpp
-  ${CMAKE_SOURCE_DIR}/app/window/QdItemIcon.cpp
 )
 list(APPEND KP_APP_TESTS
   ${CMAKE_SOURCE_DIR}/tests/app/window/QdFileListTest.cpp

@@ -1,6 +1,7 @@
 #include "platform/graphics/Bitmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -14,6 +15,14 @@ namespace {
 
 // Bytes of pixels drawn at once (see Draw).
 constexpr int kDrawBandBytes = 256 * 1024;
+
+std::atomic<size_t> PeakBlendScratch{0};
+
+void NoteBlendScratch(size_t ABytes) {
+  size_t peak = PeakBlendScratch.load();
+  while (ABytes > peak && !PeakBlendScratch.compare_exchange_weak(peak, ABytes)) {
+  }
+}
 
 int Bpp(TPixelFormat format) { return format == pf1bit ? 1 : format == pf24bit ? 24 : 32; }
 
@@ -208,40 +217,65 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
   }
 }
 
-// AlphaBlend wants premultiplied pixels; ours keep straight alpha. Unscaled, a band of
-// rows at a time is premultiplied into a scratch section, so memory stays small.
+// AlphaBlend wants premultiplied pixels; ours keep straight alpha. They are
+// premultiplied a band of destination rows at a time into a scratch section, so memory
+// stays small whatever the sizes. Scaled, each band is first stretched from the whole
+// picture, clipped to the band, by nearest pixels as AlphaBlend stretches: taking a
+// pixel and premultiplying it commute, so the band shows what one blend of the whole
+// premultiplied picture would.
 void TBitmap::DrawBlended(TCanvas& canvas, const TRect& rect) const {
-  const bool unscaled = rect.Width() == FWidth && rect.Height() == FHeight;
-  const int band = unscaled ? std::max(1, std::min(FHeight, kDrawBandBytes / RowBytes())) : FHeight;
-  TDibInfo info = MakeInfo(FWidth, -band, pf32bit);
+  const int width = rect.Width(), height = rect.Height();
+  if (width <= 0 || height <= 0) return;
+  const bool unscaled = width == FWidth && height == FHeight;
+  const int64_t rowBytes = int64_t{width} * 4;
+  // Only the rows the destination can show: an enlargement may be far taller.
+  int first = 0, last = height;
+  RECT clip{};
+  const int region = GetClipBox(canvas.Handle(), &clip);
+  if (region == NULLREGION) return;
+  if (region != ERROR) {
+    first = std::clamp(static_cast<int>(clip.top) - rect.Top, 0, height);
+    last = std::clamp(static_cast<int>(clip.bottom) - rect.Top, first, height);
+  }
+  if (first == last) return;
+  const int band = static_cast<int>(std::clamp<int64_t>(kDrawBandBytes / rowBytes, 1, last - first));
+  TDibInfo info = MakeInfo(width, -band, pf32bit);
   void* bits = nullptr;
   TGdiObject<HBITMAP> scratch(
       CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0));
   TMemoryDC dc(CreateCompatibleDC(nullptr));
   if (!scratch || !dc) throw EOutOfResources(u"Cannot create bitmap: " + SysErrorMessage(GetLastError()));
+  NoteBlendScratch(static_cast<size_t>(rowBytes) * band);
   const HGDIOBJ old = SelectObject(dc.get(), scratch.get());
+  SetStretchBltMode(dc.get(), COLORONCOLOR);
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  auto* scratchBits = static_cast<uint8_t*>(bits);
   GdiFlush();
-  for (int y = 0; y < FHeight; y += band) {
-    const int rows = std::min(band, FHeight - y);
+  for (int y = first; y < last; y += band) {
+    const int rows = std::min(band, last - y);
+    if (!unscaled) {
+      // Destination row y of the whole stretch lands on the scratch's first row.
+      StretchBlt(dc.get(), 0, -y, width, height, CanvasObject().Handle(), 0, 0, FWidth, FHeight, SRCCOPY);
+      GdiFlush();
+    }
     for (int r = 0; r < rows; ++r) {
-      const uint8_t* src = FBits + static_cast<size_t>(y + r) * RowBytes();
-      uint8_t* dst = static_cast<uint8_t*>(bits) + static_cast<size_t>(r) * RowBytes();
-      for (int x = 0; x < FWidth; ++x, src += 4, dst += 4) {
+      uint8_t* dst = scratchBits + static_cast<size_t>(r) * rowBytes;
+      const uint8_t* src = unscaled ? FBits + static_cast<size_t>(y + r) * RowBytes() : dst;
+      for (int x = 0; x < width; ++x, src += 4, dst += 4) {
         const unsigned a = src[3];
         for (int c = 0; c < 3; ++c) dst[c] = static_cast<uint8_t>((src[c] * a + 127) / 255);
-        dst[3] = src[3];
+        dst[3] = static_cast<uint8_t>(a);
       }
     }
-    if (unscaled)
-      AlphaBlend(canvas.Handle(), rect.Left, rect.Top + y, FWidth, rows, dc.get(), 0, 0, FWidth, rows, blend);
-    else
-      AlphaBlend(canvas.Handle(), rect.Left, rect.Top, rect.Width(), rect.Height(), dc.get(), 0, 0, FWidth, FHeight,
-                 blend);
+    AlphaBlend(canvas.Handle(), rect.Left, rect.Top + y, width, rows, dc.get(), 0, 0, width, rows, blend);
     GdiFlush();
   }
   SelectObject(dc.get(), old);
 }
+
+size_t TBitmap::PeakBlendScratchBytes() { return PeakBlendScratch.load(); }
+
+void TBitmap::ResetPeakBlendScratchBytes() { PeakBlendScratch.store(0); }
 
 bool TBitmap::HasPartialAlpha() const {
   if (FPixelFormat != pf32bit) return false;

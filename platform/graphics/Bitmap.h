@@ -86,6 +86,11 @@ class TBitmap : public TGraphic {
   // The largest bitmap made: more pixels than this raise EOutOfResources.
   static constexpr int64_t kMaxPixels = kMaxBitmapPixels;
 
+  // The most bytes of scratch pixels that one Draw of an alpha bitmap held, since the
+  // last reset: for checks that drawing needs no copy of the picture.
+  static size_t PeakBlendScratchBytes();
+  static void ResetPeakBlendScratchBytes();
+
  private:
   class TBitmapCanvas;
   void Recreate(int width, int height, TPixelFormat format, bool keepPixels);

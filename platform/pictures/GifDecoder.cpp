@@ -7,6 +7,7 @@
 
 #include "platform/base/String.h"
 #include "platform/graphics/GraphicErrors.h"
+#include "platform/pictures/ImageHeaders.h"
 #include "platform/pictures/PictureData.h"
 
 namespace {
@@ -59,24 +60,18 @@ std::vector<int> InterlacedRowOrder(int height) {
   return order;
 }
 
-// A damaged screen size (a stray high byte, say 16136 for 8) leaves a picture of empty
-// space beside its frames. A side of at least kDamagedSide that is more than
-// kDamagedRatio times what all frames reach on that axis is cut to that reach; a
-// canvas a little larger than its frames, as animation deltas have, is no such case.
-constexpr int kDamagedSide = 1024;
-constexpr int kDamagedRatio = 64;
-
-void ClipDamagedScreen(TGifData& AData) {
-  int right = 1, bottom = 1;
+// A damaged screen size is cut to what the frames reach, by the rule the image view's
+// size check uses too.
+void CutDamagedScreen(TGifData& AData) {
+  int64_t right = 1, bottom = 1;
   for (const TGifFrame& frame : AData.Frames) {
-    right = std::max(right, frame.Left + frame.Width);
-    bottom = std::max(bottom, frame.Top + frame.Height);
+    right = std::max<int64_t>(right, int64_t{frame.Left} + frame.Width);
+    bottom = std::max<int64_t>(bottom, int64_t{frame.Top} + frame.Height);
   }
-  auto clip = [](int& side, int reach) {
-    if (side >= kDamagedSide && int64_t{side} > int64_t{kDamagedRatio} * reach) side = reach;
-  };
-  clip(AData.Width, right);
-  clip(AData.Height, bottom);
+  int32_t width = AData.Width, height = AData.Height;
+  CutGifScreenToFrames(width, height, right, bottom);
+  AData.Width = width;
+  AData.Height = height;
 }
 
 class TGifReader {
@@ -110,8 +105,9 @@ class TGifReader {
     // Writers that leave the screen size 0 still expect the first frame to show.
     if (data.Width == 0) data.Width = data.Frames[0].Left + data.Frames[0].Width;
     if (data.Height == 0) data.Height = data.Frames[0].Top + data.Frames[0].Height;
+    // Cut first: a damaged size may be beyond the bound that the picture is within.
+    CutDamagedScreen(data);
     CheckPictureSize(data.Width, data.Height);
-    ClipDamagedScreen(data);
     return data;
   }
 

@@ -209,6 +209,42 @@ void StartInfo(TImageInfo& AInfo, ImageFormatCode AFormat) {
   AInfo.Format = AFormat;
 }
 
+// ---------------------------------------------------------------------------
+// Animated cursors
+
+bool IsAniChunkId(std::span<const uint8_t> AId) {
+  for (std::string_view id : {"anih"sv, "rate"sv, "seq "sv, "LIST"sv, "icon"sv})
+    if (BytesAre(AId.data(), id)) return true;
+  return false;
+}
+
+// How much the bytes AId at APos look like the start of a chunk before AEnd: 3 at AEnd
+// itself, 2 for a known identifier, 1 for another printable one, 0 for anything else.
+int ChunkStartLikeness(std::span<const uint8_t> AId, uint64_t APos, uint64_t AEnd) {
+  if (APos == AEnd) return 3;
+  if (APos > AEnd || AEnd - APos < 8 || AId.size() < 4) return 0;
+  if (IsAniChunkId(AId)) return 2;
+  return std::all_of(AId.begin(), AId.begin() + 4, [](uint8_t c) { return c >= 0x20 && c < 0x7F; }) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// GIF blocks
+
+// A screen side below this is never taken for damaged; above it, one more than this
+// many times what the frames reach is.
+constexpr int32_t kDamagedGifSide = 1024;
+constexpr int64_t kDamagedGifRatio = 64;
+
+// The position after the data sub-blocks that start at APos (or the end).
+int64_t SkipGifSubBlocks(TStream& AStream, int64_t APos, int64_t ASize) {
+  while (APos < ASize) {
+    const uint8_t length = ReadBlockAt<1>(AStream, APos)[0];
+    APos += 1 + length;
+    if (length == 0) break;
+  }
+  return APos;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -464,7 +500,15 @@ void ReadAniInfo(TStream& AStream, TImageInfo& AInfo) {
       pos += 20;  // past the first frame's "icon" chunk header
       break;
     }
-    pos += 8 + int64_t{Le32(chunk.data() + 4)};
+    // The pad rule of the animated-cursor class, so that both find the same frames.
+    const uint32_t chunkSize = Le32(chunk.data() + 4);
+    const int64_t unpadded = pos + 8 + int64_t{chunkSize};
+    if (chunkSize % 2 == 0 || unpadded >= size) {
+      pos = unpadded;
+    } else {
+      const auto after = ReadBlockAt<5>(AStream, unpadded);
+      pos = static_cast<int64_t>(AniNextChunk(after, static_cast<uint64_t>(unpadded), chunkSize, static_cast<uint64_t>(size)));
+    }
   }
   AStream.SetPosition(pos);
   ReadIconImageInfo(AStream, AInfo);
@@ -511,4 +555,46 @@ void ReadWmfInfo(TStream& AStream, TImageInfo& AInfo, int32_t AScreenPixelsPerIn
   AInfo.Height = toPixels(bottom - top);
   AInfo.BitCount = 24;
   AInfo.Resolution = unitsPerInch;
+}
+
+uint64_t AniNextChunk(std::span<const uint8_t> AAfter, uint64_t AUnpadded, uint64_t ASize, uint64_t AEnd) {
+  if (ASize % 2 == 0 || AUnpadded >= AEnd) return AUnpadded;
+  const uint64_t padded = AUnpadded + 1;
+  const auto from = [&](size_t AOffset) { return AAfter.size() > AOffset ? AAfter.subspan(AOffset) : std::span<const uint8_t>{}; };
+  return ChunkStartLikeness(from(0), AUnpadded, AEnd) > ChunkStartLikeness(from(1), padded, AEnd) ? AUnpadded : padded;
+}
+
+void CutGifScreenToFrames(int32_t& AWidth, int32_t& AHeight, int64_t ARight, int64_t ABottom) {
+  auto cut = [](int32_t& ASide, int64_t AReach) {
+    AReach = std::max<int64_t>(AReach, 1);
+    if (ASide >= kDamagedGifSide && int64_t{ASide} > kDamagedGifRatio * AReach) ASide = static_cast<int32_t>(AReach);
+  };
+  cut(AWidth, ARight);
+  cut(AHeight, ABottom);
+}
+
+void CutDamagedGifScreen(TStream& AStream, TImageInfo& AInfo) {
+  if (AInfo.Width < kDamagedGifSide && AInfo.Height < kDamagedGifSide) return;
+  const int64_t size = AStream.Size();
+  const uint8_t screenFlags = ReadBlockAt<11>(AStream, 0)[10];
+  auto colorTableSize = [](uint8_t AFlags) { return (AFlags & 0x80) ? int64_t{3} << ((AFlags & 7) + 1) : 0; };
+  int64_t pos = 13 + colorTableSize(screenFlags);
+  int64_t right = 0, bottom = 0;
+  bool anyFrame = false;
+  while (pos < size) {
+    const uint8_t introducer = ReadBlockAt<1>(AStream, pos)[0];
+    if (introducer == 0x21) {  // extension: label, then sub-blocks
+      pos = SkipGifSubBlocks(AStream, pos + 2, size);
+    } else if (introducer == 0x2C) {  // image descriptor, colour table, code size, data
+      if (size - pos < 10) break;
+      const auto d = ReadBlockAt<10>(AStream, pos);
+      right = std::max<int64_t>(right, int64_t{Le16(d.data() + 1)} + Le16(d.data() + 5));
+      bottom = std::max<int64_t>(bottom, int64_t{Le16(d.data() + 3)} + Le16(d.data() + 7));
+      anyFrame = true;
+      pos = SkipGifSubBlocks(AStream, pos + 10 + colorTableSize(d[9]) + 1, size);
+    } else {
+      break;  // the trailer, or damage
+    }
+  }
+  if (anyFrame) CutGifScreenToFrames(AInfo.Width, AInfo.Height, right, bottom);
 }

@@ -73,3 +73,20 @@ struct TJp2Box {
 // (zeros past the end). Nothing when the header lies past the end or gives a length
 // shorter than itself; a length past the end ends the box at the end.
 std::optional<TJp2Box> ParseJp2Box(std::span<const uint8_t, 16> AHeader, int64_t APosition, int64_t ASize);
+
+// Where the chunk of an animated cursor after one of ASize bytes, whose data ends at
+// AUnpadded, starts, for chunks that end by AEnd. RIFF pads an odd size with one byte,
+// but some writers leave the pad out: the unpadded position wins only when it looks
+// more like a chunk than the padded one. AAfter: the bytes from AUnpadded on (the first
+// 5 are looked at; fewer where the data ends).
+uint64_t AniNextChunk(std::span<const uint8_t> AAfter, uint64_t AUnpadded, uint64_t ASize, uint64_t AEnd);
+
+// A GIF's damaged screen size (a stray high byte, say 16136 for 8) leaves a picture of
+// empty space beside its frames: a side far beyond what all frames reach on that axis
+// (ARight, ABottom) is cut to that reach. A canvas a little larger than its frames, as
+// animation deltas have, keeps its size.
+void CutGifScreenToFrames(int32_t& AWidth, int32_t& AHeight, int64_t ARight, int64_t ABottom);
+// The same for the size ReadGifInfo gave, with the reach of the frame descriptors the
+// file holds (a walk over its blocks, only for a screen that may be damaged), so that
+// the size is the decoded picture's. No frame: the size stays.
+void CutDamagedGifScreen(TStream& AStream, TImageInfo& AInfo);

@@ -87,6 +87,7 @@ TEST(GifDecoderTest, AScreenFarBeyondItsFramesIsCutToThem) {
     std::vector<TGifFrameFixture> Frames;
     int ShownWidth, ShownHeight;
   } cases[] = {
+      {"both sides damaged to the largest", 65535, 65535, {SolidFrame(0, 0, 8, 8, 0)}, 8, 8},
       {"a damaged width", 16136, 8, {SolidFrame(0, 0, 8, 8, 0)}, 8, 8},
       {"a damaged height", 8, 16136, {SolidFrame(0, 0, 8, 8, 0)}, 8, 8},
       {"both, frames apart", 16136, 30000, {SolidFrame(0, 0, 8, 8, 0), SolidFrame(4, 6, 8, 8, 1)}, 12, 14},

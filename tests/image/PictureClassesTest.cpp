@@ -540,7 +540,9 @@ TEST(PictureClassesTest, HugeDeclaredSizesRaiseBeforeAnyAllocation) {
   const std::pair<const char*, std::function<void()>> table[] = {
       {"JPEG", [&] { TJPEGImage p; LoadInto(p, jpeg); }},
       {"PNG", [&] { TSynPicture p; LoadInto(p, png); }},
-      {"GIF screen", [] { TGIFImage p; LoadInto(p, EncodeGif(65535, 65535, {kRed, kBlue}, {SolidFrame(0, 0, 2, 2, 0)})); }},
+      // A frame far out on the screen: the size is no damage to cut away.
+      {"GIF screen",
+       [] { TGIFImage p; LoadInto(p, EncodeGif(65535, 65535, {kRed, kBlue}, {SolidFrame(30000, 30000, 2, 2, 0)})); }},
       {"GIF frame", [&] { TGIFImage p; LoadInto(p, gifFrame); }},
   };
   for (const auto& [name, load] : table) {

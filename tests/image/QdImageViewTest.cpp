@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "QdUnits/image/QdAni.h"
 #include "QdUnits/image/QdCurIco.h"
@@ -906,14 +907,19 @@ TEST_F(QdImageViewTest, AFailedReductionKeepsThePreviousRendering) {
 }
 
 TEST_F(QdImageViewTest, AGifOfADamagedScreenSizeIsFittedAsShown) {
-  Load(EncodeGif(16136, 8, {kRed, kBlue}, {SolidFrame(0, 0, 8, 8, 1)}));
-  EXPECT_EQ(View->ImageInfo().Width, 8);
-  EXPECT_EQ(View->ImageInfo().Height, 8);
-  EXPECT_EQ(View->GetDisplayedWidth(), 8);
-  View->ViewOptions().SetAllowEnlargeAtFitting(true);
-  View->Fit(qstToWindow, 0, false);
-  EXPECT_GT(View->ScalingRate(), 10.0);  // 8 pixels fill the view
-  EXPECT_TRUE(Shown(4, 4) == kBlue);
+  // The second screen is beyond the bitmap bound until it is cut to its frame.
+  for (const auto& [width, height] : {std::pair{16136, 8}, std::pair{65535, 65535}}) {
+    SCOPED_TRACE(testing::Message() << width << " x " << height);
+    View->ViewOptions().SetAllowEnlargeAtFitting(false);
+    Load(EncodeGif(width, height, {kRed, kBlue}, {SolidFrame(0, 0, 8, 8, 1)}));
+    EXPECT_EQ(View->ImageInfo().Width, 8);
+    EXPECT_EQ(View->ImageInfo().Height, 8);
+    EXPECT_EQ(View->GetDisplayedWidth(), 8);
+    View->ViewOptions().SetAllowEnlargeAtFitting(true);
+    View->Fit(qstToWindow, 0, false);
+    EXPECT_GT(View->ScalingRate(), 10.0);  // 8 pixels fill the view
+    EXPECT_TRUE(Shown(4, 4) == kBlue);
+  }
 }
 
 }  // namespace

@@ -124,6 +124,108 @@ TEST(BitmapTest, BmpRoundTripKeepsPixelsAndAlpha) {
   }
 }
 
+// A picture of straight alpha with every level of alpha and colour in it.
+std::unique_ptr<TBitmap> AlphaPicture(int width, int height) {
+  auto bitmap = std::make_unique<TBitmap>(width, height, pf32bit);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* p = bitmap->ScanLine(y);
+    for (int x = 0; x < width; ++x, p += 4) {
+      p[0] = static_cast<uint8_t>(x * 7 + y * 3);
+      p[1] = static_cast<uint8_t>(x * 5 + y * 11);
+      p[2] = static_cast<uint8_t>(x * 13 + y);
+      p[3] = static_cast<uint8_t>((x + 2 * y) % 9 == 0 ? 0 : (x * 3 + y * 17) % 9 == 0 ? 255 : x * 29 + y * 31);
+    }
+  }
+  bitmap->SetAlphaFormat(afDefined);
+  return bitmap;
+}
+
+// An opaque background that differs from pixel to pixel.
+std::unique_ptr<TBitmap> Backdrop(int width, int height) {
+  auto bitmap = std::make_unique<TBitmap>(width, height, pf32bit);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* p = bitmap->ScanLine(y);
+    for (int x = 0; x < width; ++x, p += 4) {
+      p[0] = static_cast<uint8_t>(x + y);
+      p[1] = static_cast<uint8_t>(200 - x);
+      p[2] = static_cast<uint8_t>(y * 2);
+      p[3] = 255;
+    }
+  }
+  return bitmap;
+}
+
+// What a stretched alpha picture shows: the whole picture premultiplied and blended
+// in one call.
+void BlendWhole(TBitmap& picture, TCanvas& canvas, const TRect& rect) {
+  const int w = picture.Width(), h = picture.Height();
+  TDibInfo info = MakeDibInfo(w, -h, 32);
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(nullptr, info.Info(), DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(section, nullptr);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = picture.ScanLine(y);
+    uint8_t* dst = static_cast<uint8_t*>(bits) + static_cast<size_t>(y) * w * 4;
+    for (int x = 0; x < w; ++x, src += 4, dst += 4) {
+      for (int c = 0; c < 3; ++c) dst[c] = static_cast<uint8_t>((src[c] * src[3] + 127) / 255);
+      dst[3] = src[3];
+    }
+  }
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, section);
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  EXPECT_TRUE(AlphaBlend(canvas.Handle(), rect.Left, rect.Top, rect.Width(), rect.Height(), dc, 0, 0, w, h, blend));
+  GdiFlush();
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(section);
+}
+
+TEST(BitmapTest, StretchedAlphaPictureShowsAsOneBlendOfTheWhole) {
+  const struct {
+    const char* Name;
+    int Width, Height;
+    TRect Rect;
+  } cases[] = {
+      {"enlarged, in several bands", 37, 23, Rect(5, 7, 5 + 611, 7 + 419)},
+      {"reduced, in several bands", 701, 523, Rect(3, 1, 3 + 613, 1 + 239)},
+      {"reduced a little", 50, 40, Rect(0, 0, 47, 33)},
+      {"wider, shorter", 13, 9, Rect(2, 3, 2 + 29, 3 + 4)},
+      {"narrower, taller", 13, 9, Rect(1, 0, 1 + 6, 0 + 27)},
+      {"one pixel tall", 9, 1, Rect(4, 4, 4 + 30, 4 + 3)},
+      {"enlarged beyond the canvas on every side", 41, 29, Rect(-7, -300, -7 + 700, -300 + 1100)},
+      {"reduced, partly above the canvas", 300, 400, Rect(20, -50, 20 + 150, -50 + 200)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto picture = AlphaPicture(c.Width, c.Height);
+    auto drawn = Backdrop(640, 480), expected = Backdrop(640, 480);
+    picture->Draw(drawn->Canvas(), c.Rect);
+    BlendWhole(*picture, expected->Canvas(), c.Rect);
+    GdiFlush();
+    int differing = 0;
+    for (int y = 0; y < 480; ++y)
+      if (std::memcmp(drawn->ScanLine(y), expected->ScanLine(y), 640 * 4) != 0) ++differing;
+    EXPECT_EQ(differing, 0) << "rows differ";
+  }
+}
+
+TEST(BitmapTest, StretchedAlphaPictureIsDrawnWithoutACopyOfIt) {
+  auto large = AlphaPicture(1600, 1200);
+  auto cell = Backdrop(100, 100);
+  TBitmap::ResetPeakBlendScratchBytes();
+  large->Draw(cell->Canvas(), Rect(0, 0, 96, 72));
+  large->Draw(cell->Canvas(), Rect(10, 10, 90, 50));
+  EXPECT_LT(TBitmap::PeakBlendScratchBytes(), size_t{1600} * 1200 * 4 / 16);
+
+  auto small = AlphaPicture(40, 30);
+  auto screen = Backdrop(1200, 900);
+  TBitmap::ResetPeakBlendScratchBytes();
+  small->Draw(screen->Canvas(), Rect(0, 0, 1200, 900));
+  EXPECT_GT(TBitmap::PeakBlendScratchBytes(), 0u);
+  EXPECT_LT(TBitmap::PeakBlendScratchBytes(), size_t{1200} * 900 * 4 / 4);
+}
+
 // Rows of 24 and 32 bits go straight into the bitmap: both row orders, the alpha byte
 // kept, and a file's row padding (filled here) never taken for pixels.
 TEST(BitmapTest, PlainRgbRowsLoadInTheirPlaces) {

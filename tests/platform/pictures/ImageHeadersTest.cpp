@@ -158,6 +158,55 @@ TEST(ReadGifInfo, SizeAndColourTableDepth) {
   ExpectInfo(ReadWith(ReadGifInfo, Bytes("GIF89a\x01\x00\x01\x00\x03"sv)), Info(ifGif, 1, 1, 4, 0));
 }
 
+struct TGifFrameBox {
+  uint16_t Left, Top, Width, Height;
+};
+
+// A GIF of the given screen with a global table of 4 colours; each frame has a control
+// extension, a local table of 2 colours and one block of (undecoded) image data.
+std::vector<uint8_t> GifWithFrames(uint16_t width, uint16_t height, const std::vector<TGifFrameBox>& frames) {
+  TByteWriter w;
+  w.Str("GIF89a").Le16(width).Le16(height).U8(0x81).U8(0).U8(0).Fill(12, 0x55);
+  for (const TGifFrameBox& f : frames) {
+    w.U8(0x21).U8(0xF9).U8(4).Fill(4).U8(0);
+    w.U8(0x2C).Le16(f.Left).Le16(f.Top).Le16(f.Width).Le16(f.Height).U8(0x80).Fill(6, 0x77);
+    w.U8(2).U8(3).U8(0x2C).U8(0x3B).U8(0x21).U8(0);
+  }
+  w.U8(0x3B);
+  return w.Bytes;
+}
+
+void ReadGifInfoCut(TStream& AStream, TImageInfo& AInfo) {
+  ReadGifInfo(AStream, AInfo);
+  CutDamagedGifScreen(AStream, AInfo);
+}
+
+TEST(CutDamagedGifScreen, AScreenFarBeyondItsFramesIsCutToThem) {
+  const struct {
+    const char* Name;
+    uint16_t Width, Height;
+    std::vector<TGifFrameBox> Frames;
+    int32_t ShownWidth, ShownHeight;
+  } cases[] = {
+      {"both sides damaged to the largest", 65535, 65535, {{0, 0, 8, 8}}, 8, 8},
+      {"a damaged width", 16136, 8, {{0, 0, 8, 8}}, 8, 8},
+      {"a damaged height", 8, 16136, {{0, 0, 8, 8}}, 8, 8},
+      {"both, frames apart", 16136, 30000, {{0, 0, 8, 8}, {4, 6, 8, 8}}, 12, 14},
+      {"small deltas on a full first frame", 2000, 100, {{0, 0, 2000, 100}, {5, 5, 10, 10}}, 2000, 100},
+      {"a sprite in a corner of its canvas", 1200, 1200, {{0, 0, 100, 100}}, 1200, 1200},
+      {"no frame: nothing to cut to", 65535, 65535, {}, 65535, 65535},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ExpectInfo(ReadWith(ReadGifInfoCut, GifWithFrames(c.Width, c.Height, c.Frames)),
+               Info(ifGif, c.ShownWidth, c.ShownHeight, 2, 0));
+  }
+  // Cut inside the second frame's descriptor: the first frame's reach counts.
+  auto cut = GifWithFrames(65535, 65535, {{0, 0, 8, 8}, {0, 0, 600, 600}});
+  cut.resize(cut.size() - 20);
+  ExpectInfo(ReadWith(ReadGifInfoCut, cut), Info(ifGif, 8, 8, 2, 0));
+}
+
 // ---------------------------------------------------------------------------
 // TIFF directories (TIFF files and Exif blocks)
 
@@ -775,6 +824,32 @@ TEST(ReadAniInfo, FirstFrameIcon) {
   // An odd-sized chunk is followed directly by the next, without a pad byte.
   ExpectInfo(ReadWith(ReadAniInfo, Ani({anih, RiffChunk("INAM", {'a', 'b', 'c'})}, icon)),
              Info(ifAni, 32, 32, 24, 0));
+}
+
+TEST(ReadAniInfo, OddSizedChunksBeforeTheFramesWithOrWithoutPadBytes) {
+  const auto anih = RiffChunk("anih", std::vector<uint8_t>(36, 0));
+  const auto icon = IconFile(2, {IconBitmap(16, 4), IconBitmap(32, 24)});
+  const auto name = RiffChunk("INAM", {'a', 'b', 'c'});
+  const auto infoList = RiffChunk("LIST", {'I', 'N', 'F', 'O', 'x'});
+  auto padded = [](std::vector<uint8_t> chunk) {
+    chunk.push_back(0);
+    return chunk;
+  };
+  const struct {
+    const char* Name;
+    std::vector<std::vector<uint8_t>> Chunks;
+  } cases[] = {
+      {"padded, just before the frames", {anih, padded(name)}},
+      {"padded, first", {padded(name), anih}},
+      {"padded list of another type", {padded(infoList), anih}},
+      {"no pad byte, just before the frames", {anih, name}},
+      {"no pad byte, first", {name, anih}},
+      {"no pad byte after a list of another type", {infoList, anih}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ExpectInfo(ReadWith(ReadAniInfo, Ani(c.Chunks, icon)), Info(ifAni, 32, 32, 24, 0));
+  }
 }
 
 TEST(ReadAniInfo, NoFrameListReadsZeros) {

@@ -1,4 +1,4 @@
-#include "app/window/QdItemIcon.h"
+#include "QdUnits/image/QdItemIcon.h"
 
 #include "platform/base/Stream.h"
 
