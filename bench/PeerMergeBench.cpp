@@ -1,16 +1,21 @@
-// Merging windows: one list of 20,000 files, each with a 96 x 96 thumbnail, pulled from
-// one main window into another (request, the payload in pieces, the lists read, the tab
-// made and its first file shown), next to the raw work on the same lists without any
-// window: the payload written and read back into lists. Each side runs in a process of
-// its own so that its peak memory is its own, the two in turns. Prints time and peak
-// memory of both; the last line is the median of the rounds' ratios of the merge's time
-// to the raw work's.
+// Merging windows: a folder of 20,000 files, each with a 96 x 96 thumbnail, pulled from one
+// program window into another, each window a program process of its own (the peer host
+// the window tests use): request, the payload in pieces between the processes, the lists
+// read, the tab made and its first file shown. Next to it the plain work on the same list
+// in one process: the payload written, then read back into a list. Each side starts in
+// fresh processes, the two in turns, so that load on the machine weighs on both alike.
+// Prints time and peak memory of both; the last line is the median of the rounds' ratios
+// of the merge's time to the plain work's.
 //
-//   kp_peermerge_bench [files]          (another count, for a quick look)
-//   kp_peermerge_bench --raw|--merge N  (one side; what the first form starts)
+//   kp_peermerge_bench [files]   (another count, for a quick look)
+//   kp_peermerge_bench --loads   the time of reading a list of 2,500, 5,000, 10,000 and
+//                                20,000 items with thumbnails, each in a fresh process;
+//                                the last line: time per item at the most over the least
+//   kp_peermerge_bench --raw FOLDER | --load N   (one side; what the forms above start)
 #include <windows.h>
 
 #include <psapi.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,189 +27,122 @@
 #include <string>
 #include <vector>
 
-#include "app/common/KPLib.h"
 #include "app/formats/FileListStream.h"
 #include "app/formats/PeerPayload.h"
-#include "app/settings/Ini.h"
-#include "app/settings/IniStore.h"
-#include "app/window/Main.h"
 #include "app/window/QdFileList.h"
 #include "bench/BenchTiming.h"
 #include "platform/base/Win32Str.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Forms.h"
+#include "tests/app/window/FastFolder.h"
+#include "tests/app/window/PeerHost.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kThumbnailSize = 96;  // the list panel's default
+// A hang guard only: two busy cores took over ten minutes for a slow merge.
+constexpr DWORD kMergeTimeout = 3600000;
 
-[[noreturn]] void Fail(const char* what) { throw std::runtime_error(what); }
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
 
-fs::path PathOf(const String& path) { return fs::path(std::wstring(reinterpret_cast<const wchar_t*>(path.c_str()))); }
+String PathText(const fs::path& path) { return ToString(path.wstring().c_str()); }
 
-// The most memory the process has had in use so far (its peak working set: Wine keeps
-// the peak of private bytes at a figure that leaves out most of what was allocated).
-double PeakMiB() {
+double PeakMiB(HANDLE process) {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
-  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  GetProcessMemoryInfo(process, &counters, sizeof counters);
   return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
 }
 
-// A list of count files as the list worker leaves it: each with a thumbnail. Only the
-// first file exists (it is shown once it arrives); the others are names.
-std::unique_ptr<TQdFileList> MakeList(const String& folder, int count) {
-  auto list = std::make_unique<TQdFileList>();
-  list->AddItemFromFileName(folder + u"\\shown.txt");
-  if (list->Count() != 1) Fail("the first file is missing");
-  for (int i = 1; i < count; ++i) {
-    auto item = std::make_unique<TQdFileItem>();
-    item->FDisplayName = u"photo" + IntToStr(i) + u".jpg";
-    item->FFileName = folder + u"\\" + item->FDisplayName;
-    item->FExt = u".jpg";
-    item->FFileSize = 100000 + i;
-    item->FTimeStamp = 45000.5 + i / 10000.0;
-    item->FAttribute = FILE_ATTRIBUTE_ARCHIVE;
-    item->FFileType = 102;
-    list->Add(std::move(item));
+// The thumbnail the peer host gives the file at the index ("thumbnails"): 24 bits, pixels
+// that tell the file's place from every other's.
+void GiveThumbnail(TPixelBitmap& bitmap, int index) {
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.SetSize(kThumbnailSize, kThumbnailSize);
+  for (int y = 0; y < kThumbnailSize; ++y) {
+    uint8_t* row = bitmap.ScanLine(y);
+    for (int x = 0; x < 3 * kThumbnailSize; ++x) row[x] = static_cast<uint8_t>(index * 7 + (index >> 8) * 13 + x + 5 * y);
   }
-  for (int i = 0; i < count; ++i) {
-    TPixelBitmap& thumbnail = *list->Items(i)->FThumbnailBmp;
-    thumbnail.SetPixelFormat(pf24bit);
-    thumbnail.SetSize(kThumbnailSize, kThumbnailSize);
-    for (int y = 0; y < kThumbnailSize; ++y) thumbnail.ScanLine(y)[0] = static_cast<uint8_t>(i + y);
-  }
-  list->FItemIndex = 0;
-  list->FSrcDir = folder;
-  return list;
 }
 
-void CheckArrived(const TQdFileList& list, int count) {
-  if (list.Count() != count) Fail("files are missing after the transfer");
-  const TPixelBitmap& last = *list.Items(count - 1)->FThumbnailBmp;
-  if (last.Width() != kThumbnailSize || last.ScanLine(1)[0] != static_cast<uint8_t>(count - 1 + 1))
-    Fail("a thumbnail did not arrive whole");
+// A folder of count one-byte files named file1.txt, file2.txt, ...
+void MakeFiles(const fs::path& folder, int count) {
+  fs::create_directories(folder);
+  const String creating = FolderForCreating(PathText(folder));
+  for (int i = 1; i <= count; ++i) {
+    HANDLE file = CreateFileW(W(creating + u"\\file" + IntToStr(i) + u".txt"), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) Fail("cannot make the files");
+    DWORD written = 0;
+    WriteFile(file, "x", 1, &written, nullptr);
+    CloseHandle(file);
+  }
 }
 
-// The raw work: the payload written from the lists and read back into new lists.
-double RawOnce(const TQdFileList& list, int count) {
+// The plain work: the folder's list with its thumbnails written as the payload, then the
+// payload read back into a new list. Prints its time and this process's peak.
+int RunRaw(const String& folder) {
+  TQdFileList list;
+  list.AddItemsFromDirectory(folder);
+  if (list.Count() == 0) Fail("the folder is empty");
+  for (int i = 0; i < list.Count(); ++i) GiveThumbnail(*list.Items(i)->FThumbnailBmp, i);
+
   const auto start = TBenchClock::now();
-  TFileListBytes payload = BuildFileListManagerStream(std::vector<TFileListBytes>{list.SaveToBytes()});
+  const TFileListBytes payload = BuildFileListManagerStream(std::vector<TFileListBytes>{list.SaveToBytes()});
   std::vector<std::unique_ptr<TQdFileList>> read;
   for (std::span<const uint8_t> bytes : SplitPeerPayload(payload)) {
     read.push_back(std::make_unique<TQdFileList>());
     read.back()->LoadFromBytes(bytes);
   }
   const double ms = MsSince(start);
-  if (read.size() != 1) Fail("the payload lost its list");
-  CheckArrived(*read[0], count);
-  return ms;
-}
-
-TMainForm& NewWindow(const String& exeDir, int left) {
-  TMainFormParams params;
-  params.CommandLine = std::vector<String>{};
-  params.ExeDir = exeDir;
-  params.KeyFileName = exeDir + u"keys.ini";
-  TMainForm* window = Application().CreateForm<TMainForm>(params);
-  window->SetBounds(left, 50, 500, 350);
-  // Forms after the application's first are owned by it; a program window is not.
-  SetWindowLongPtrW(window->Handle(), GWLP_HWNDPARENT, 0);
-  window->Show();
-  Application().ProcessMessages();
-  return *window;
-}
-
-void CloseWindow(TMainForm& window) {
-  window.Close();
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-  }
-  window.Free();
-  Application().ProcessMessages();
-  Application().ResetTerminated();
-}
-
-// One merge: a window holding the list in a tab of its own merged into a fresh one.
-double MergeOnce(const String& folder, const String& exeDir, int count) {
-  TMainForm& target = NewWindow(exeDir, 30);
-  TMainForm& source = NewWindow(exeDir, 560);
-  TQdFileList& tab = source.GetEmptyTab();
-  std::unique_ptr<TQdFileList> made = MakeList(folder, count);
-  for (int i = 0; i < made->Count(); ++i) {
-    auto item = std::make_unique<TQdFileItem>();
-    item->AssignItem(*made->Items(i));
-    tab.Add(std::move(item));
-  }
-  made.reset();
-  tab.FItemIndex = 0;
-  tab.FSrcDir = folder;
-
-  const auto start = TBenchClock::now();
-  target.ActWindowMergeWindowsExecute();
-  const double ms = MsSince(start);
-  if (!source.StopFlag().load()) Fail("the other window was not told to quit");
-  const TQdFileList* arrived = target.CurrentFileList();
-  if (!arrived) Fail("no tab arrived");
-  CheckArrived(*arrived, count);
-  CloseWindow(source);
-  CloseWindow(target);
-  return ms;
-}
-
-// The run's temporary folder: the shown file and a stand-in for the executable's folder
-// with the button sheet; settings land there too. Removed with what the run left.
-class TScratch {
- public:
-  explicit TScratch(const String& base) : FBase(base), FExeDir(base + u"\\exe\\") {
-    std::error_code ignored;
-    fs::remove_all(PathOf(FBase), ignored);
-    fs::create_directories(PathOf(FExeDir) / "Image");
-    fs::copy_file(fs::path(KP_SOURCE_DIR) / "resources" / "Image" / "Kola24.png", PathOf(FExeDir) / "Image" / "Kola24.png",
-                  fs::copy_options::overwrite_existing);
-    std::ofstream(PathOf(FBase) / "shown.txt", std::ios::binary) << "the file shown after the merge\r\n";
-    SetSettingsFileName(FExeDir + u"settings.ini");
-  }
-  ~TScratch() {
-    std::error_code ignored;
-    fs::remove_all(PathOf(FBase), ignored);
-  }
-  TScratch(const TScratch&) = delete;
-  TScratch& operator=(const TScratch&) = delete;
-
-  const String& Base() const { return FBase; }
-  const String& ExeDir() const { return FExeDir; }
-
- private:
-  String FBase;
-  String FExeDir;
-};
-
-// One side in this process: a run after one that warms up, and the peak.
-int RunSide(bool merge, int count) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  const TScratch scratch(ToString(temp) + u"kp-peermerge-bench-" + IntToStr(static_cast<int>(GetCurrentProcessId())));
-  SetMessageBoxAnswerer([](const String&, TMsgDlgType, TMsgDlgButtons, const String&) { return mrOk; });
-  std::vector<double> times;
-  if (merge) {
-    for (int run = 0; run < 2; ++run) times.push_back(MergeOnce(scratch.Base(), scratch.ExeDir(), count));
-  } else {
-    const std::unique_ptr<TQdFileList> list = MakeList(scratch.Base(), count);
-    for (int run = 0; run < 2; ++run) times.push_back(RawOnce(*list, count));
-  }
-  std::printf("%.3f %.1f\n", times.back(), PeakMiB());
+  if (read.size() != 1 || read[0]->Count() != list.Count()) Fail("the payload lost files");
+  const TPixelBitmap& last = *read[0]->Items(list.Count() - 1)->FThumbnailBmp;
+  if (last.Width() != kThumbnailSize || last.ScanLine(1)[0] != list.Items(list.Count() - 1)->FThumbnailBmp->ScanLine(1)[0])
+    Fail("a thumbnail did not arrive whole");
+  std::printf("%.3f %.1f\n", ms, PeakMiB(GetCurrentProcess()));
   return 0;
 }
 
-// Runs this program for one side and reads its time and peak.
-void RunChild(const char* side, int count, double& ms, double& peak) {
+// One list of count items with thumbnails read from its bytes in this process, fresh:
+// the bytes are made without a list beside them, so the heap holds nothing else.
+int RunLoad(int count) {
+  TQdFileItemData item;
+  item.Ext = u".jpg";
+  item.Attribute = FILE_ATTRIBUTE_ARCHIVE;
+  item.FileType = 102;
+  TPixelBitmap thumbnail;
+  GiveThumbnail(thumbnail, 0);
+  item.ThumbnailBmp.resize(thumbnail.BmpFileSize());
+  TFileListBytes bytes;
+  bytes.reserve(kFileListHeaderSize + static_cast<size_t>(count) * (item.ThumbnailBmp.size() + 512));
+  TQdFileListHeader header;
+  header.ItemIndex = 0;
+  WriteFileListHeader(bytes, header);
+  for (int i = 0; i < count; ++i) {
+    GiveThumbnail(thumbnail, i);
+    thumbnail.WriteBmpFile(item.ThumbnailBmp.data());
+    item.DisplayName = u"photo" + IntToStr(i) + u".jpg";
+    item.FileName = u"C:\\Pictures\\" + item.DisplayName;
+    item.FileSize = 100000 + i;
+    WriteFileItem(bytes, item);
+  }
+  item = TQdFileItemData();
+
+  TQdFileList list;
+  const auto start = TBenchClock::now();
+  list.LoadFromBytes(bytes);
+  const double ms = MsSince(start);
+  if (list.Count() != count || list.Items(count - 1)->FThumbnailBmp->Width() != kThumbnailSize)
+    Fail("the list lost items");
+  std::printf("%.3f %.1f\n", ms, PeakMiB(GetCurrentProcess()));
+  return 0;
+}
+
+// Runs this program with the arguments and reads the time and peak it prints.
+void RunChild(const std::wstring& arguments, double& ms, double& peak) {
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(self) + L"\" " + std::wstring(side, side + std::strlen(side)) + L" " +
-                         std::to_wstring(count);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" " + arguments;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) Fail("cannot make a pipe");
@@ -232,36 +170,107 @@ void RunChild(const char* side, int count, double& ms, double& peak) {
   GetExitCodeProcess(process.hProcess, &exitCode);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  if (exitCode != 0 || std::sscanf(output.c_str(), "%lf %lf", &ms, &peak) != 2) Fail("a side of the run failed");
+  if (exitCode != 0 || std::sscanf(output.c_str(), "%lf %lf", &ms, &peak) != 2) Fail("a measuring process failed");
 }
 
-int Run(int argc, char** argv) {
-  if (argc == 3) return RunSide(std::strcmp(argv[1], "--merge") == 0, std::atoi(argv[2]));
-  const int count = argc == 2 ? std::atoi(argv[1]) : 20000;
-  if (count < 1) Fail("a list needs at least one file");
-  // The sides in turns, each in a process of its own, so that load on the machine weighs
-  // on both alike; each round's ratio compares the two of that round.
+int RunLoads() {
+  const int counts[] = {2500, 5000, 10000, 20000};
+  std::vector<double> perItem;
+  for (int count : counts) {
+    double ms = 0, peak = 0;
+    RunChild(L"--load " + std::to_wstring(count), ms, peak);
+    perItem.push_back(ms / count);
+    std::printf("%6d items with %dx%d thumbnails read in a fresh process: %9.1f ms (%.2f us per item), peak %7.1f MiB\n",
+                count, kThumbnailSize, kThumbnailSize, ms, 1000.0 * ms / count, peak);
+  }
+  std::printf("time per item at %d items / at %d items (linear: about 1): %.2f\n", counts[3], counts[0],
+              perItem.back() / perItem.front());
+  return 0;
+}
+
+// One merge: a window holding the folder, each file with a thumbnail, merged into a fresh
+// window; both program processes of their own. Gives the time of the merge command and
+// the merging process's peak.
+double MergeOnce(const fs::path& scratch, const fs::path& folder, int count, int round, double& peak) {
+  TPeerHostOptions options;
+  options.Dir = scratch / ("a" + std::to_string(round));
+  options.Files = {PathText(scratch / "own.txt")};
+  TPeerHost a(options);
+  options.Dir = scratch / ("b" + std::to_string(round));
+  options.Files = {PathText(folder)};
+  TPeerHost b(options);
+  // Both wait for each other as long as the other lives, however slow.
+  a.Call({u"waitms", u"300000"});
+  b.Call({u"waitms", u"300000"});
+  if (b.Call({u"thumbnails", u"0", IntToStr(kThumbnailSize)}, kMergeTimeout) != IntToStr(count))
+    Fail("the other window does not hold the folder");
+  const String print = b.Call({u"thumbprint", u"0"}, kMergeTimeout);
+
+  const auto start = TBenchClock::now();
+  if (!a.Run(u"ActWindowMergeWindows", kMergeTimeout)) Fail("merging is not enabled");
+  const double ms = MsSince(start);
+  peak = PeakMiB(a.Process());
+  if (!b.WaitForExit(kMergeTimeout)) Fail("the other window did not close");
+  const TPeerTabs tabs = a.Tabs();
+  int index = -1;
+  for (size_t i = 0; i < tabs.Tabs.size(); ++i)
+    if (tabs.Tabs[i].Folder == PathText(folder)) index = static_cast<int>(i);
+  if (index < 0 || tabs.Tabs[static_cast<size_t>(index)].Count != count) Fail("the folder did not arrive");
+  if (a.Call({u"thumbprint", IntToStr(index)}, kMergeTimeout) != print) Fail("a thumbnail did not arrive whole");
+  return ms;
+}
+
+int RunMerge(int count) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const fs::path scratch = fs::path(temp) / ("kp-peermerge-bench-" + std::to_string(GetCurrentProcessId()));
+  std::error_code ignored;
+  fs::remove_all(scratch, ignored);
+  fs::create_directories(scratch);
+  std::ofstream(scratch / "own.txt", std::ios::binary) << "the window merging\r\n";
+  const fs::path folder = scratch / "many";
+  MakeFiles(folder, count);
+
   constexpr int kRounds = 3;
   std::vector<double> raws, merges, ratios;
   double rawPeak = 0, mergePeak = 0;
   for (int round = 0; round < kRounds; ++round) {
     double rawMs = 0, mergeMs = 0, peak = 0;
-    RunChild("--raw", count, rawMs, peak);
+    RunChild(L"--raw \"" + folder.wstring() + L"\"", rawMs, peak);
     rawPeak = std::max(rawPeak, peak);
-    RunChild("--merge", count, mergeMs, peak);
+    mergeMs = MergeOnce(scratch, folder, count, round, peak);
     mergePeak = std::max(mergePeak, peak);
     raws.push_back(rawMs);
     merges.push_back(mergeMs);
     ratios.push_back(mergeMs / rawMs);
-    std::printf("round %d: payload written and read %9.1f ms, merged between two windows %9.1f ms: %.2f\n", round + 1,
-                rawMs, mergeMs, mergeMs / rawMs);
+    std::printf("round %d: payload written and read %9.1f ms, merged between two program processes %9.1f ms: %.2f\n",
+                round + 1, rawMs, mergeMs, mergeMs / rawMs);
+    std::fflush(stdout);
   }
-  std::printf("%d files with %dx%d thumbnails: payload written and read   median %9.1f ms, peak %7.1f MiB\n", count,
-              kThumbnailSize, kThumbnailSize, Median(raws), rawPeak);
-  std::printf("%d files with %dx%d thumbnails: merged between two windows median %9.1f ms, peak %7.1f MiB\n", count,
-              kThumbnailSize, kThumbnailSize, Median(merges), mergePeak);
-  std::printf("merge / raw work, median of the rounds: %.2f (peak memory %.2f)\n", Median(ratios), mergePeak / rawPeak);
+  fs::remove_all(scratch, ignored);
+  std::printf("%d files with %dx%d thumbnails: payload written and read in one process  median %9.1f ms, peak %7.1f MiB\n",
+              count, kThumbnailSize, kThumbnailSize, Median(raws), rawPeak);
+  std::printf("%d files with %dx%d thumbnails: merged between two program processes median %9.1f ms, peak %7.1f MiB "
+              "(the merging one)\n",
+              count, kThumbnailSize, kThumbnailSize, Median(merges), mergePeak);
+  std::printf("merge / plain work, median of the rounds: %.2f (peak memory %.2f)\n", Median(ratios),
+              mergePeak / rawPeak);
   return 0;
+}
+
+int Run(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--raw") == 0) {
+    int wargc = 0;
+    LPWSTR* wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
+    const String folder = wargc == 3 ? ToString(wargv[2]) : String();
+    LocalFree(wargv);
+    return RunRaw(folder);
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--load") == 0) return RunLoad(std::atoi(argv[2]));
+  if (argc == 2 && std::strcmp(argv[1], "--loads") == 0) return RunLoads();
+  const int count = argc == 2 ? std::atoi(argv[1]) : 20000;
+  if (count < 1) Fail("a list needs at least one file");
+  return RunMerge(count);
 }
 
 }  // namespace

@@ -349,7 +349,7 @@ size_t TFileListReader::ReadCount(size_t AUnitSize, const char16_t* AWhat) {
   return static_cast<size_t>(count);
 }
 
-String TFileListReader::ReadStringValue(uint8_t AType, const String& AName) {
+String TFileListReader::ReadStringValue(uint8_t AType, std::span<const uint8_t> AName) {
   switch (AType) {
     case vaString: {
       const size_t length = ReadByte(u"string length");
@@ -369,11 +369,11 @@ String TFileListReader::ReadStringValue(uint8_t AType, const String& AName) {
       return text;
     }
     default:
-      RaiseFileListError(u"property " + AName + u" needs a text value");
+      RaiseFileListError(u"property " + Latin1ToString(AName) + u" needs a text value");
   }
 }
 
-int64_t TFileListReader::ReadIntegerValue(uint8_t AType, const String& AName) {
+int64_t TFileListReader::ReadIntegerValue(uint8_t AType, std::span<const uint8_t> AName) {
   switch (AType) {
     case vaInt8:
       return static_cast<int8_t>(ReadByte(u"integer"));
@@ -384,67 +384,69 @@ int64_t TFileListReader::ReadIntegerValue(uint8_t AType, const String& AName) {
     case vaInt64:
       return ReadInt64(u"integer");
     default:
-      RaiseFileListError(u"property " + AName + u" needs an integer value");
+      RaiseFileListError(u"property " + Latin1ToString(AName) + u" needs an integer value");
   }
 }
 
-std::span<const uint8_t> TFileListReader::ReadBinaryValue(uint8_t AType, const String& AName) {
-  if (AType != vaBinary) RaiseFileListError(u"property " + AName + u" needs binary data");
+std::span<const uint8_t> TFileListReader::ReadBinaryValue(uint8_t AType, std::span<const uint8_t> AName) {
+  if (AType != vaBinary) RaiseFileListError(u"property " + Latin1ToString(AName) + u" needs binary data");
   return ReadBytes(ReadCount(1, u"binary data size"), u"binary data");
 }
 
-void TFileListReader::ReadProperty(TQdFileItemData& AItem, std::span<const uint8_t> AName) {
-  const String name = Latin1ToString(AName);
+void TFileListReader::ReadProperty(TQdFileItemData& AItem, TFileItemPictureBytes& APictures,
+                                   std::span<const uint8_t> AName) {
+  // The name becomes text only for an error: a list of thousands reads with no
+  // temporary per property.
   const uint8_t type = ReadByte(u"value type");
   switch (type) {
     case vaInt8: case vaInt16: case vaInt32: case vaExtended: case vaString: case vaFalse:
     case vaTrue: case vaBinary: case vaLString: case vaWString: case vaInt64: case vaUTF8String:
       break;
     default:
-      RaiseFileListError(u"unknown value type " + IntToStr(type) + u" of property " + name);
+      RaiseFileListError(u"unknown value type " + IntToStr(type) + u" of property " + Latin1ToString(AName));
   }
 
   if (NameIs(AName, "FileName")) {
-    AItem.FileName = ReadStringValue(type, name);
+    AItem.FileName = ReadStringValue(type, AName);
   } else if (NameIs(AName, "DisplayName")) {
-    AItem.DisplayName = ReadStringValue(type, name);
+    AItem.DisplayName = ReadStringValue(type, AName);
   } else if (NameIs(AName, "Ext")) {
-    AItem.Ext = ReadStringValue(type, name);
+    AItem.Ext = ReadStringValue(type, AName);
   } else if (NameIs(AName, "IsTruncated")) {
     if (type != vaFalse && type != vaTrue)
-      RaiseFileListError(u"property " + name + u" needs a Boolean value");
+      RaiseFileListError(u"property " + Latin1ToString(AName) + u" needs a Boolean value");
     AItem.IsTruncated = type == vaTrue;
   } else if (NameIs(AName, "FileSize")) {
-    AItem.FileSize = ReadIntegerValue(type, name);
+    AItem.FileSize = ReadIntegerValue(type, AName);
   } else if (NameIs(AName, "TimeStamp")) {
     double value;
     if (type == vaExtended) {
       value = ExtendedToDouble(ReadBytes(10, u"time stamp").data());
     } else {
-      value = static_cast<double>(ReadIntegerValue(type, name));
+      value = static_cast<double>(ReadIntegerValue(type, AName));
     }
     AItem.TimeStamp = IsValidDateTime(value) ? value : 0;
   } else if (NameIs(AName, "Attribute")) {
-    AItem.Attribute = static_cast<uint32_t>(ReadIntegerValue(type, name));
+    AItem.Attribute = static_cast<uint32_t>(ReadIntegerValue(type, AName));
   } else if (NameIs(AName, "FileType")) {
-    AItem.FileType = static_cast<int32_t>(ReadIntegerValue(type, name));
+    AItem.FileType = static_cast<int32_t>(ReadIntegerValue(type, AName));
   } else if (NameIs(AName, "IconIndex")) {
-    AItem.IconIndex = static_cast<int32_t>(ReadIntegerValue(type, name));
+    AItem.IconIndex = static_cast<int32_t>(ReadIntegerValue(type, AName));
   } else if (NameIs(AName, "ThumbnailBmp.Data")) {
-    const std::span<const uint8_t> data = ReadBinaryValue(type, name);
+    const std::span<const uint8_t> data = ReadBinaryValue(type, AName);
     // The bitmap's own data: its byte count, then the BMP file.
     if (data.size() < 4 || Bytes::Le32(data.data()) != data.size() - 4)
       RaiseFileListError(u"the thumbnail's byte count does not match its data");
-    AItem.ThumbnailBmp.assign(data.begin() + 4, data.end());
+    APictures.ThumbnailBmp = data.subspan(4);
   } else if (NameIs(AName, "Ico.Data")) {
-    const std::span<const uint8_t> data = ReadBinaryValue(type, name);
-    AItem.IcoData.assign(data.begin(), data.end());
+    APictures.IcoData = ReadBinaryValue(type, AName);
   } else {
-    RaiseFileListError(u"unknown property " + name);
+    RaiseFileListError(u"unknown property " + Latin1ToString(AName));
   }
 }
 
-TQdFileItemData TFileListReader::ReadItem() {
+TQdFileItemData TFileListReader::ReadItem(TFileItemPictureBytes& APictures) {
+  APictures = {};
   const std::span<const uint8_t> signature = ReadBytes(4, u"item signature");
   if (std::memcmp(signature.data(), kSignature, 4) != 0)
     RaiseFileListError(u"an item does not start with its signature");
@@ -455,11 +457,19 @@ TQdFileItemData TFileListReader::ReadItem() {
   for (;;) {
     const uint8_t nameLength = ReadByte(u"property name length");
     if (nameLength == 0) break;
-    ReadProperty(item, ReadBytes(nameLength, u"property name"));
+    ReadProperty(item, APictures, ReadBytes(nameLength, u"property name"));
   }
   if (ReadByte(u"end of item") != 0) RaiseFileListError(u"an item has child components");
 
   item.ViewInfo = ReadViewInfo(ReadBytes(kViewInfoSize, u"view state").first<kViewInfoSize>());
+  return item;
+}
+
+TQdFileItemData TFileListReader::ReadItem() {
+  TFileItemPictureBytes pictures;
+  TQdFileItemData item = ReadItem(pictures);
+  item.ThumbnailBmp.assign(pictures.ThumbnailBmp.begin(), pictures.ThumbnailBmp.end());
+  item.IcoData.assign(pictures.IcoData.begin(), pictures.IcoData.end());
   return item;
 }
 

@@ -70,6 +70,12 @@ double ExtendedToDouble(const uint8_t AIn[10]);
 // --------------------------------------------------------------------------------------
 // Item records
 
+// Where an item's pictures lie in the bytes being read (empty: none).
+struct TFileItemPictureBytes {
+  std::span<const uint8_t> ThumbnailBmp;  // the BMP file, without the bitmap's byte count
+  std::span<const uint8_t> IcoData;       // the .ico file
+};
+
 // Appends the item's component record followed by its 62-byte view state.
 void WriteFileItem(TFileListBytes& AOut, const TQdFileItemData& AItem);
 // At most this many bytes of such a record are neither text nor picture bytes; each
@@ -88,6 +94,11 @@ class TFileListReader {
   // One component record and its view state. A time stamp that is no valid date reads
   // as 0.
   TQdFileItemData ReadItem();
+  // The same with the pictures left in the bytes read, for a reader that takes them
+  // straight into memory of its own: a list of thousands of thumbnails then makes no
+  // copy of each on the way, whose freeing would leave a hole between blocks that stay.
+  // The views live as long as the bytes.
+  TQdFileItemData ReadItem(TFileItemPictureBytes& APictures);
 
   uint8_t ReadByte(const char16_t* AWhat);
   int16_t ReadInt16(const char16_t* AWhat);
@@ -99,10 +110,10 @@ class TFileListReader {
   size_t ReadCount(size_t AUnitSize, const char16_t* AWhat);
 
  private:
-  void ReadProperty(TQdFileItemData& AItem, std::span<const uint8_t> AName);
-  String ReadStringValue(uint8_t AType, const String& AName);
-  int64_t ReadIntegerValue(uint8_t AType, const String& AName);
-  std::span<const uint8_t> ReadBinaryValue(uint8_t AType, const String& AName);
+  void ReadProperty(TQdFileItemData& AItem, TFileItemPictureBytes& APictures, std::span<const uint8_t> AName);
+  String ReadStringValue(uint8_t AType, std::span<const uint8_t> AName);
+  int64_t ReadIntegerValue(uint8_t AType, std::span<const uint8_t> AName);
+  std::span<const uint8_t> ReadBinaryValue(uint8_t AType, std::span<const uint8_t> AName);
 
   std::span<const uint8_t> FBytes;
   size_t FPos = 0;

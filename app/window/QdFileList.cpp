@@ -115,23 +115,23 @@ TQdFileItemData TQdFileItem::ToData() const {
   return data;
 }
 
-void TQdFileItem::FromData(const TQdFileItemData& AData) {
-  FFileName = AData.FileName;
-  FDisplayName = AData.DisplayName;
+void TQdFileItem::FromData(TQdFileItemData&& AData, const TFileItemPictureBytes& APictures) {
+  FFileName = std::move(AData.FileName);
+  FDisplayName = std::move(AData.DisplayName);
   FIsTruncated = AData.IsTruncated;
-  FExt = AData.Ext;
+  FExt = std::move(AData.Ext);
   FFileSize = AData.FileSize;
   FTimeStamp = AData.TimeStamp;
   FAttribute = AData.Attribute;
   FFileType = AData.FileType;
   FIconIndex = AData.IconIndex;
   ViewInfo = AData.ViewInfo;
-  if (!AData.ThumbnailBmp.empty())
-    LoadGraphic(u"the thumbnail", [&] { FThumbnailBmp->LoadFromBmpFile(AData.ThumbnailBmp); });
-  if (!AData.IcoData.empty()) {
+  if (!APictures.ThumbnailBmp.empty())
+    LoadGraphic(u"the thumbnail", [&] { FThumbnailBmp->LoadFromBmpFile(APictures.ThumbnailBmp); });
+  if (!APictures.IcoData.empty()) {
     LoadGraphic(u"the icon", [&] {
       TMemoryStream stream;
-      stream.LoadFromBytes(AData.IcoData.data(), AData.IcoData.size());
+      stream.LoadFromBytes(APictures.IcoData.data(), APictures.IcoData.size());
       FIco->LoadFromStream(stream);
     });
   }
@@ -275,10 +275,14 @@ void TQdFileList::LoadFromBytes(std::span<const uint8_t> ABytes) {
   auto checkItemIndex = [this] {
     if (FItemIndex < -1 || FItemIndex >= Count()) FItemIndex = -1;
   };
+  // Under a heap that searches its holes, a temporary per item freed between blocks that
+  // stay makes a long list of thumbnails load in quadratic time: each item's texts and
+  // pixels go straight from the bytes into the memory that keeps them.
   try {
+    TFileItemPictureBytes pictures;
     while (!reader.AtEnd()) {
       auto item = std::make_unique<TQdFileItem>();
-      item->FromData(reader.ReadItem());
+      item->FromData(reader.ReadItem(pictures), pictures);
       Add(std::move(item));
     }
   } catch (...) {

@@ -56,8 +56,9 @@ class TQdFileItem {
 
   // The fields as they travel; the pictures as BMP and ICO files.
   TQdFileItemData ToData() const;
-  // Takes the fields; the pictures through their loaders, whose refusal raises EReadError.
-  void FromData(const TQdFileItemData& AData);
+  // Takes the fields (their texts moved in) and reads the pictures straight from their
+  // bytes through their loaders, whose refusal raises EReadError.
+  void FromData(TQdFileItemData&& AData, const TFileItemPictureBytes& APictures);
 
   String FFileName;     // full path
   String FDisplayName;  // the name as the file system spells it

@@ -13,4 +13,5 @@ list(APPEND KP_APP_SOURCES
 )
 list(APPEND KP_APP_TESTS
   ${CMAKE_SOURCE_DIR}/tests/app/window/QdFileListTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/app/window/FileListFreshProcessTest.cpp
 )

@@ -120,6 +120,35 @@ TEST(FileListStream, HandBuiltListReadsIntoTheFieldsAndWritesBackTheSameBytes) {
   EXPECT_EQ(WriteList(list), bytes);
 }
 
+// A reader that keeps the pictures itself gets them as views into the bytes read: the
+// very bytes the copying form gives, with nothing copied on the way, per item, and an
+// item without pictures gets none (no view left over from the item before).
+TEST(FileListStream, PictureBytesAreViewsIntoTheBytesReadItemByItem) {
+  const std::vector<uint8_t> bytes = FixtureList(kOpaqueIco);
+  const TReadList copied = ReadList(bytes);
+  TFileListReader reader(bytes);
+  ReadFileListHeader(reader);
+  TFileItemPictureBytes pictures;
+  const auto inBytes = [&bytes](std::span<const uint8_t> view) {
+    return view.data() >= bytes.data() && view.data() + view.size() <= bytes.data() + bytes.size();
+  };
+
+  const TQdFileItemData a = reader.ReadItem(pictures);
+  EXPECT_EQ(a.FileName, copied.Items[0].FileName);
+  EXPECT_TRUE(a.ThumbnailBmp.empty());
+  EXPECT_TRUE(a.IcoData.empty());
+  EXPECT_TRUE(inBytes(pictures.ThumbnailBmp));
+  EXPECT_TRUE(inBytes(pictures.IcoData));
+  EXPECT_EQ(std::vector<uint8_t>(pictures.ThumbnailBmp.begin(), pictures.ThumbnailBmp.end()), copied.Items[0].ThumbnailBmp);
+  EXPECT_EQ(std::vector<uint8_t>(pictures.IcoData.begin(), pictures.IcoData.end()), copied.Items[0].IcoData);
+
+  const TQdFileItemData b = reader.ReadItem(pictures);
+  EXPECT_EQ(b.FileName, copied.Items[1].FileName);
+  EXPECT_TRUE(pictures.ThumbnailBmp.empty());
+  EXPECT_TRUE(pictures.IcoData.empty());
+  EXPECT_TRUE(reader.AtEnd());
+}
+
 TEST(FileListStream, ViewStateIs62BytesWithTheInitialValues) {
   TQdViewInfo info;
   info.Angle = 90;
