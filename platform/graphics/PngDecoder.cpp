@@ -459,6 +459,11 @@ bool DecodePngBgr(TStream& stream, const TPngBackground* background, TBgrRowTarg
       for (png_uint_32 x = 0; x < width; ++x) {
         const uint8_t* in = &row[size_t{x} * 4];
         const unsigned alpha = in[3];
+        if (alpha == 255) {
+          // Most pixels of most pictures: the blend would give the colour itself.
+          std::memcpy(out + x * 3, in, 3);
+          continue;
+        }
         for (int c = 0; c < 3; ++c)
           out[x * 3 + c] = static_cast<uint8_t>((in[c] * alpha + back[c] * (255 - alpha) + 127) / 255);
       }
