@@ -1,13 +1,15 @@
-// Start of the main window up to its first painted view of a 1 MiB text file, next to
-// the text view alone loading the same file through the cached stream and painting it
-// once. Both are timed over several runs (median); the last line is the window's time
-// divided by the view's, the cost of everything else the window does on the way.
+// Start of the main window up to its first view of a 1 MiB text painted on screen, next
+// to the text view alone loading the same file through the cached stream and being
+// painted on screen once. Both are timed over several runs (median); the last line is
+// the window's time divided by the view's, the cost of everything else the window does
+// on the way.
 //
 //   kp_mainform_bench
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +20,6 @@
 #include "app/window/Main.h"
 #include "bench/BenchTiming.h"
 #include "platform/base/FileMode.h"
-#include "platform/graphics/Bitmap.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
 
@@ -37,9 +38,24 @@ void MakeText(const fs::path& path) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-void PaintOnce(TWinControl& control) {
-  TBitmap bitmap(control.Width(), control.Height());
-  control.PaintTo(bitmap.Canvas().Handle(), 0, 0);
+// Handles messages until the control shows on screen and neither it nor its window has
+// anything left to paint, then waits for GDI to finish drawing.
+void WaitUntilPainted(TWinControl& control) {
+  HWND handle = control.Handle();
+  HWND top = GetAncestor(handle, GA_ROOT);
+  const auto start = TBenchClock::now();
+  for (;;) {
+    if (MsSince(start) > 60000) {
+      std::fprintf(stderr, "the view never showed\n");
+      std::exit(1);
+    }
+    Application().ProcessMessages();
+    if (IsWindowVisible(handle) && !GetUpdateRect(handle, nullptr, FALSE) && !GetUpdateRect(top, nullptr, FALSE) &&
+        !(HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT))
+      break;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+  }
+  GdiFlush();
 }
 
 }  // namespace
@@ -66,7 +82,7 @@ int main() {
   const TTimes viewTimes = Measure(kRuns, [&] {
     TQdCachedFileStream stream(name, fmOpenRead | fmShareDenyNone, 16384);
     view->LoadFromStream(stream);
-    PaintOnce(*view);
+    WaitUntilPainted(*view);
   });
   form->Free();
   Application().ProcessMessages();
@@ -86,7 +102,7 @@ int main() {
     TMainForm* window = Application().CreateForm<TMainForm>(params);
     window->SetBounds(50, 50, 700, 450);
     window->Show();
-    PaintOnce(*window->TextView201);
+    WaitUntilPainted(*window->TextView201);
     if (run > 0) times.push_back(MsSince(start));  // the first run warms up
     // Closing is not part of a start; what it asks of the message loop is undone.
     window->Close();
@@ -101,9 +117,9 @@ int main() {
 
   std::error_code ignored;
   fs::remove_all(dir, ignored);
-  std::printf("text view: load and paint 1 MiB   median %8.2f ms, slowest %8.2f ms\n", viewTimes.Median,
+  std::printf("text view: load, painted on screen median %8.2f ms, slowest %8.2f ms\n", viewTimes.Median,
               viewTimes.Max);
-  std::printf("main window: start to painted view median %8.2f ms, slowest %8.2f ms \n",
+  std::printf("main window: start to view on screen median %8.2f ms, slowest %8.2f ms \n",
               windowTimes.Median, windowTimes.Max);
   std::printf("window start / view load: %.2f\n", windowTimes.Median / viewTimes.Median);
   return 0;

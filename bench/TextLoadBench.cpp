@@ -1,10 +1,13 @@
 // Loading a 100 MiB text into the text view's model (decoding, splitting into source
 // lines, wrapping into display lines), in Shift_JIS and in UTF-8, next to the plain
 // decoding of the same bytes by the platform decoder. Prints MB/s and the peak memory of
-// the load as a multiple of the file size; the last line gives both cases' ratios.
+// the load as a multiple of the file size. Each case runs again pinned to one core (no
+// goal: with the worker pool's threads on one core, it shows what the pool costs). The
+// last line gives every ratio.
 //
-//   kp_textload_bench          runs both cases, each in a process of its own
-//   kp_textload_bench sjis     one case (also: utf8)
+//   kp_textload_bench              runs both cases, each in a process of its own
+//   kp_textload_bench sjis         one case (also: utf8)
+//   kp_textload_bench sjis pinned  one case on one core
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -22,6 +25,8 @@
 #include <psapi.h>
 #define popen _popen
 #define pclose _pclose
+#else
+#include <sched.h>
 #endif
 
 #include "QdUnits/views/QdTextViewModel.h"
@@ -135,7 +140,27 @@ double LoadSeconds(const std::filesystem::path& path, TQdCharacterSet charset) {
   return Seconds(start);
 }
 
-int RunCase(const char* name, TQdCharacterSet charset) {
+// The process onto the first core it may use, before any thread starts: threads made
+// later inherit it.
+void PinToOneCore() {
+#ifdef _WIN32
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process)
+    SetProcessAffinityMask(GetCurrentProcess(), process & (~process + 1));
+#else
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &set)) continue;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    sched_setaffinity(0, sizeof set, &set);
+    return;
+  }
+#endif
+}
+
+int RunCase(const char* name, TQdCharacterSet charset, bool pinned) {
   const std::filesystem::path path = WriteBenchFile(name, charset);
   const double size = static_cast<double>(std::filesystem::file_size(path));
   const double mb = size / (1024.0 * 1024.0);
@@ -196,6 +221,11 @@ int RunCase(const char* name, TQdCharacterSet charset) {
               static_cast<double>(loaded.Current - before.Current) / size);
   std::printf("  peak memory of the load:         %8.2f x file size (process peak %.2f x)\n", peak,
               static_cast<double>(loaded.Peak) / size);
+  if (pinned) {
+    std::printf("%s on one core: load/plain decoding %.2f\n", name, ratio);
+    std::fflush(stdout);
+    return 0;
+  }
   std::printf("%s: load/plain decoding %.2f (goal >= 0.8), peak %.2f x file (goal <= 2)\n", name, ratio, peak);
   std::fflush(stdout);
   return ratio >= 0.8 && peak <= 2 ? 0 : 1;
@@ -204,13 +234,15 @@ int RunCase(const char* name, TQdCharacterSet charset) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "sjis") == 0) return RunCase("Shift_JIS", qcsSJIS);
-  if (argc > 1 && std::strcmp(argv[1], "utf8") == 0) return RunCase("UTF-8", qcsUTF8);
+  const bool pinned = argc > 2 && std::strcmp(argv[2], "pinned") == 0;
+  if (pinned) PinToOneCore();
+  if (argc > 1 && std::strcmp(argv[1], "sjis") == 0) return RunCase("Shift_JIS", qcsSJIS, pinned);
+  if (argc > 1 && std::strcmp(argv[1], "utf8") == 0) return RunCase("UTF-8", qcsUTF8, pinned);
   // Each case in a fresh process, so that one's peak does not hide the other's; the last
   // line of each, its ratios, goes into the last line of all.
   int failures = 0;
   std::string summary;
-  for (const char* which : {"sjis", "utf8"}) {
+  for (const char* which : {"sjis", "utf8", "sjis pinned", "utf8 pinned"}) {
     const std::string command = std::string("\"") + argv[0] + "\" " + which;
     std::FILE* child = popen(command.c_str(), "r");
     if (!child) {

@@ -1,16 +1,24 @@
 // The list panel's worker making the thumbnails of a folder of pictures (mixed JPEG, PNG
 // and GIF, 640 x 480 to 4000 x 3000) in thumbnail mode, decoding each itself (no shell
-// thumbnail factory), next to ImageMagick's `convert -thumbnail 92x92` run once per
-// picture in the same run. Meanwhile another thread posts a message to the window's
-// thread again and again and times its round trip. The pictures (27 kinds made by
-// convert, the rest copies of them) are made once into a folder beside this program and
-// reused by later runs.
+// thumbnail factory), next to libvips's `vipsthumbnail -s 92x92` on one thread
+// (VIPS_CONCURRENCY=1, the worker's one thread), run as one process over the same
+// pictures; without vipsthumbnail, ImageMagick's `convert -thumbnail 92x92` once per
+// picture. Then per kind (JPEG, PNG, GIF) and size: the thumbnailer alone on each group
+// of pictures next to one vipsthumbnail process over the same group, its start (timed on
+// a small picture) taken off. Meanwhile the worker runs, another thread posts a message
+// to the window's thread again and again and times its round trip. The pictures (27
+// kinds made by convert, the rest copies of them) are made once into a folder beside
+// this program and reused by later runs.
 //
-//   kp_thumbnail_bench [pictures] [convert]   (defaults: 1000, ImageMagick's convert)
+//   kp_thumbnail_bench [pictures] [tool]   (defaults: 1000, vipsthumbnail, else convert)
 //
-// Under Wine, convert is a Unix program: it is started by its Unix path through Wine's
-// own spawn routine, which waits for it (CreateProcessW starts a Unix program too, but
-// hands back no process to wait for).
+// Set-up: `apt-get install libvips-tools` (vipsthumbnail) and `imagemagick` (convert,
+// which also makes the pictures). Pin the run to have both sides on the same cores:
+// `taskset -c 2-5 scripts/wine-run.sh build/mingw/bench/kp_thumbnail_bench.exe`.
+//
+// Under Wine, the tools are Unix programs: they are started by their Unix paths through
+// Wine's own spawn routine, which waits for them (CreateProcessW starts a Unix program
+// too, but hands back no process to wait for).
 #include <windows.h>
 
 #include <algorithm>
@@ -36,6 +44,7 @@
 #include "app/window/QdFileList.h"
 #include "bench/BenchTiming.h"
 #include "platform/base/Win32Str.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
@@ -110,6 +119,20 @@ std::string ToolPath(const fs::path& path) {
   }
   return path.string();
 }
+
+// libvips's thumbnailer where it is installed; empty otherwise.
+std::string DefaultVips() {
+  if (UnixSpawn()) {
+    for (const char* candidate : {"/usr/bin/vipsthumbnail", "/usr/local/bin/vipsthumbnail"}) {
+      const std::wstring dos = L"Z:" + std::wstring(candidate, candidate + std::strlen(candidate));
+      if (GetFileAttributesW(dos.c_str()) != INVALID_FILE_ATTRIBUTES) return candidate;
+    }
+    return {};
+  }
+  return SearchPathW(nullptr, L"vipsthumbnail.exe", nullptr, 0, nullptr, nullptr) ? "vipsthumbnail.exe" : "";
+}
+
+bool IsVips(const std::string& tool) { return tool.find("vipsthumbnail") != std::string::npos; }
 
 // ImageMagick's convert: the real program before the stand-in that execs it.
 std::string DefaultConvert() {
@@ -432,25 +455,98 @@ TOurRun ThumbnailsThroughTheWorker(const fs::path& folder, int count, const Stri
   return run;
 }
 
-// ImageMagick's thumbnail of every picture, one convert each.
-double ThumbnailsByConvert(const std::vector<fs::path>& pictures, const fs::path& output, const std::string& convert) {
+// The tool's thumbnails of the pictures: one vipsthumbnail on one thread over all of
+// them, or one convert each.
+double ThumbnailsByTool(const std::vector<fs::path>& pictures, const fs::path& output, const std::string& tool) {
+  std::error_code ignored;
+  fs::remove_all(output, ignored);
+  fs::create_directories(output);
   const auto start = TBenchClock::now();
-  for (size_t i = 0; i < pictures.size(); ++i) {
-    const fs::path target = output / ("t" + std::to_string(i) + ".png");
-    if (!RunTool({convert, ToolPath(pictures[i]), "-thumbnail", "92x92", ToolPath(target)}))
-      Fail("convert failed on " + pictures[i].string());
+  if (IsVips(tool)) {
+    std::vector<std::string> args;
+    if (UnixSpawn()) {
+      args = {"/usr/bin/env", "VIPS_CONCURRENCY=1"};
+    } else {
+      SetEnvironmentVariableW(L"VIPS_CONCURRENCY", L"1");
+    }
+    args.insert(args.end(), {tool, "-s", "92x92", "-o", ToolPath(output) + "/%s.png"});
+    for (const fs::path& picture : pictures) args.push_back(ToolPath(picture));
+    if (!RunTool(args)) Fail(tool + " failed");
+  } else {
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      const fs::path target = output / ("t" + std::to_string(i) + ".png");
+      if (!RunTool({tool, ToolPath(pictures[i]), "-thumbnail", "92x92", ToolPath(target)}))
+        Fail(tool + " failed on " + pictures[i].string());
+    }
   }
   const double ms = MsSince(start);
-  std::error_code error;
-  if (fs::file_size(output / ("t" + std::to_string(pictures.size() - 1) + ".png"), error) == 0 || error)
-    Fail("convert wrote no thumbnail");
+  size_t made = 0;
+  for (const auto& entry : fs::directory_iterator(output)) made += entry.file_size() > 0;
+  if (made != pictures.size()) Fail(tool + " wrote " + std::to_string(made) + " of " + std::to_string(pictures.size()));
   return ms;
+}
+
+// The thumbnailer alone, as the worker uses it (a 96-pixel cell with its frame, no shell
+// factory), loading and drawing each picture.
+double ThumbnailsByThumbnailer(const std::vector<fs::path>& pictures) {
+  TQdThumbnailer thumbnailer(std::make_unique<TNoFactoryShell>());
+  TBitmap cell(thumbnailer.Size(), thumbnailer.Size(), pf24bit);
+  const auto start = TBenchClock::now();
+  for (const fs::path& picture : pictures) {
+    thumbnailer.LoadThumbnail(TextOf(picture));
+    if (thumbnailer.IsFailed) Fail("no thumbnail of " + picture.string());
+    thumbnailer.DrawThumbnail(cell.Canvas());
+  }
+  return MsSince(start);
+}
+
+struct TKindRatios {
+  double Worst[3] = {0, 0, 0};  // JPEG, PNG, GIF: the highest ratio over the sizes
+};
+
+// Per kind and size: the thumbnailer next to one tool process over the same pictures,
+// the tool's start taken off. Sides take turns, so that a busy machine weighs on both.
+TKindRatios ByKindAndSize(const std::vector<fs::path>& pictures, const fs::path& output, const std::string& tool) {
+  // The tool's start (process and library, no picture): the least of a few runs.
+  double startMs = 0;
+  if (IsVips(tool)) {
+    startMs = 1e9;
+    for (int i = 0; i < 5; ++i) {
+      const auto start = TBenchClock::now();
+      if (!RunTool({tool, "--vips-version"})) Fail(tool + " does not start");
+      startMs = std::min(startMs, MsSince(start));
+    }
+  }
+  std::printf("%s start %.1f ms (taken off each of its runs)\n", tool.c_str(), startMs);
+  std::printf("kind  size        pictures   ours ms each  %s ms each  ratio\n", IsVips(tool) ? "vips" : "tool");
+  TKindRatios ratios;
+  static const char* const kNames[] = {"JPEG", "PNG", "GIF"};
+  for (int kind = 0; kind < 3; ++kind) {
+    for (int size = 0; size < 9; ++size) {
+      std::vector<fs::path> group;
+      for (size_t i = 0; i < pictures.size(); ++i)
+        if (static_cast<int>(i % 3) == kind && static_cast<int>((i / 3) % 9) == size) group.push_back(pictures[i]);
+      if (group.empty()) continue;
+      const TPictureKind k = KindOf(3 * size + kind);
+      const double ours = ThumbnailsByThumbnailer(group);
+      double theirs = ThumbnailsByTool(group, output, tool);
+      if (IsVips(tool)) theirs = std::max(theirs - startMs, 1e-3);
+      const double ratio = ours / theirs;
+      ratios.Worst[kind] = std::max(ratios.Worst[kind], ratio);
+      std::printf("%-4s  %4d x %-4d  %8zu   %12.2f  %12.2f  %5.2f\n", kNames[kind], k.Width, k.Height, group.size(),
+                  ours / group.size(), theirs / group.size(), ratio);
+      std::fflush(stdout);
+    }
+  }
+  return ratios;
 }
 
 int Run(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
   if (count < 1) Fail("a folder needs at least one picture");
-  const std::string convert = argc > 2 ? argv[2] : DefaultConvert();
+  const std::string convert = DefaultConvert();
+  const std::string vips = DefaultVips();
+  const std::string tool = argc > 2 ? argv[2] : !vips.empty() ? vips : convert;
 
   std::printf("load average at start: %s\n", LoadAverage().c_str());
   const fs::path folder = PictureFolder(count, convert);
@@ -471,19 +567,24 @@ int Run(int argc, char** argv) {
   // Side by side, so that a busy machine weighs on both alike.
   const TOurRun ours = ThumbnailsThroughTheWorker(folder, count, scratch.ExeDir());
   if (boxes) Fail(std::to_string(boxes) + " pictures could not be made by the worker");
-  const double theirs = ThumbnailsByConvert(pictures, scratch.ConvertOutput(), convert);
+  const double theirs = ThumbnailsByTool(pictures, scratch.ConvertOutput(), tool);
 
   std::printf("%d pictures: the list panel's worker (thumbnail mode, own decoders) %10.1f ms (%.2f ms each)\n", count,
               ours.Ms, ours.Ms / count);
-  std::printf("%d pictures: %s -thumbnail 92x92, once per picture     %10.1f ms (%.2f ms each)\n", count,
-              convert.c_str(), theirs, theirs / count);
-  std::printf("load average at end: %s\n", LoadAverage().c_str());
+  std::printf("%d pictures: %s %s %10.1f ms (%.2f ms each)\n", count, tool.c_str(),
+              IsVips(tool) ? "-s 92x92, one process, one thread" : "-thumbnail 92x92, once per picture", theirs,
+              theirs / count);
   if (ours.Latencies.empty()) Fail("no probe came back");
   std::vector<double> latencies = ours.Latencies;
   std::sort(latencies.begin(), latencies.end());
   std::printf("message round trip while the worker runs: median %.2f ms, worst %.2f ms over %zu posts\n",
               latencies[latencies.size() / 2], latencies.back(), latencies.size());
-  std::printf("worker / convert: %.2f\n", ours.Ms / theirs);
+  std::printf("worker / %s: %.2f\n", IsVips(tool) ? "vipsthumbnail" : "convert", ours.Ms / theirs);
+
+  const TKindRatios ratios = ByKindAndSize(pictures, scratch.ConvertOutput(), tool);
+  std::printf("load average at end: %s\n", LoadAverage().c_str());
+  std::printf("thumbnailer / %s, worst size of each kind: JPEG %.2f, PNG %.2f, GIF %.2f (goal <= 1)\n",
+              IsVips(tool) ? "vipsthumbnail" : "convert", ratios.Worst[0], ratios.Worst[1], ratios.Worst[2]);
   return 0;
 }
 

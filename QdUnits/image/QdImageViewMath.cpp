@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/base/WorkerPool.h"
@@ -363,4 +364,36 @@ void ShrinkTurned(const TPixelRows& ASource, int AAngle, bool AInvert, const TPi
   // Whole bands to each part, in source order.
   auto band = [bands, parts](int p) { return static_cast<int>(int64_t{bands} * p / parts); };
   TWorkerPool::RunShared(parts, [&](int p) { filter.Run(band(p), band(p + 1)); });
+}
+
+class TBandShrinker::TFilter : public TBoxFilter {
+ public:
+  using TBoxFilter::TBoxFilter;
+};
+
+TBandShrinker::TBandShrinker(int ASourceWidth, int ASourceHeight, const TPixelTarget& ADest)
+    : FWidth(ASourceWidth), FHeight(ASourceHeight), FDest(ADest), FEdges(BoxEdges(ASourceHeight, ADest.Height)) {
+  int tallest = 0;
+  for (size_t i = 0; i + 1 < FEdges.size(); ++i) tallest = std::max(tallest, FEdges[i + 1] - FEdges[i]);
+  FBand.resize(static_cast<size_t>(FWidth) * 3 * tallest);
+  FRows.Bits = FBand.data();
+  FRows.RowBytes = static_cast<ptrdiff_t>(FWidth) * 3;
+  FRows.Width = FWidth;
+  FRows.Height = FHeight;
+  FRows.BytesPerPixel = 3;
+  FFilter = std::make_unique<TFilter>(FRows, 0, false, FDest);
+}
+
+TBandShrinker::~TBandShrinker() = default;
+
+uint8_t* TBandShrinker::NextRow() {
+  if (FRow >= FHeight) throw std::out_of_range("TBandShrinker: more rows than the picture has");
+  return FBand.data() + static_cast<ptrdiff_t>(FRow - FEdges[FBandIndex]) * FRows.RowBytes;
+}
+
+void TBandShrinker::RowDone() {
+  if (++FRow < FEdges[FBandIndex + 1]) return;
+  FRows.FirstRow = FEdges[FBandIndex];
+  FFilter->Run(FBandIndex, FBandIndex + 1);
+  ++FBandIndex;
 }

@@ -5,6 +5,7 @@
 // unturned pixels, so no turned full-size copy is made to shrink it).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The fit mode; its ordinal is stored in the settings file.
@@ -57,7 +58,8 @@ struct TPixelRows {
   int Width = 0;
   int Height = 0;
   int BytesPerPixel = 3;  // 3 or 4 (the fourth byte is not read)
-  const uint8_t* Row(int y) const { return Bits + static_cast<ptrdiff_t>(y) * RowBytes; }
+  int FirstRow = 0;       // the row Bits holds: a band of a taller picture begins past 0
+  const uint8_t* Row(int y) const { return Bits + static_cast<ptrdiff_t>(y - FirstRow) * RowBytes; }
 };
 // A 24-bit destination.
 struct TPixelTarget {
@@ -83,3 +85,35 @@ void ShrinkTurned(const TPixelRows& ASource, int AAngle, bool AInvert, const TPi
 // The parts ShrinkTurned splits a source into: 1 for small pictures, which then never
 // start the worker pool.
 int ShrinkParts(const TPixelRows& ASource);
+
+// The box filter of ShrinkTurned (unturned, not inverted) for a picture that arrives row
+// by row from the top, as a decoder makes it: only one band of boxes' rows is kept, and
+// each band is reduced to its destination row as soon as its last row is in. The
+// destination's pixels are those ShrinkTurned gives for the whole picture.
+class TBandShrinker {
+ public:
+  // ASourceWidth x ASourceHeight pixels of 3 bytes (blue, green, red) into ADest, whose
+  // size is at most the source's on each axis.
+  TBandShrinker(int ASourceWidth, int ASourceHeight, const TPixelTarget& ADest);
+  ~TBandShrinker();
+  TBandShrinker(const TBandShrinker&) = delete;
+  TBandShrinker& operator=(const TBandShrinker&) = delete;
+
+  // The memory of the next source row; then RowDone once it is written.
+  uint8_t* NextRow();
+  void RowDone();
+  // Source rows taken so far.
+  int RowsDone() const { return FRow; }
+
+ private:
+  class TFilter;
+  int FWidth;
+  int FHeight;
+  TPixelTarget FDest;
+  std::vector<int> FEdges;  // band i holds source rows [FEdges[i], FEdges[i + 1])
+  std::vector<uint8_t> FBand;
+  int FRow = 0;   // the next source row
+  int FBandIndex = 0;
+  TPixelRows FRows;
+  std::unique_ptr<TFilter> FFilter;
+};

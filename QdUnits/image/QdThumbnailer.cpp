@@ -10,6 +10,7 @@
 #include <gdiplus.h>
 
 #include "QdUnits/image/QdBitmapOps.h"
+#include "QdUnits/image/QdImageViewMath.h"
 #include "QdUnits/image/QdImageViewUtils.h"
 #include "QdUnits/image/QdThumbnailMath.h"
 #include "QdUnits/image/SystemImageList.h"
@@ -17,7 +18,9 @@
 #include "platform/base/Win32Str.h"
 #include "platform/graphics/PngDecoder.h"
 #include "platform/pictures/GdiPlusImage.h"
+#include "platform/pictures/GifDecoder.h"
 #include "platform/pictures/GifImage.h"
+#include "platform/pictures/PictureData.h"
 #include "platform/pictures/ImageHeaders.h"
 #include "platform/pictures/JpegDecoder.h"
 #include "platform/pictures/Jp2Image.h"
@@ -30,37 +33,27 @@ namespace {
 
 constexpr int32_t kCacheSize = 16384;
 
-// What a GIF shows first, on the background, straight from the first frame's colour
-// indices: its screen holds nothing else yet, and compositing and drawing the whole
-// screen would cost several full-size copies.
-void FirstGifFrameOnBackground(const TGIFImage& AGif, TBitmap& ADest, TColor AColor) {
-  ADest.SetPixelFormat(pf24bit);
-  ADest.SetSize(AGif.Width(), AGif.Height());
-  if (ADest.Empty() || AGif.FrameCount() == 0) return;
-  const TColor rgb = ColorToRGB(AColor);
-  const uint8_t back[3] = {GetBValue(rgb), GetGValue(rgb), GetRValue(rgb)};
-  const TGifFrame& frame = AGif.Frames(0);
+// Row y of what a GIF shows first, on the background, straight from the first frame's
+// colour indices: its screen holds nothing else yet, and compositing and drawing the
+// whole screen would cost several full-size copies.
+void FirstGifFrameRow(const TGifData& AGif, int AY, const uint8_t ABack[3], uint8_t* AOut) {
+  const TGifFrame& frame = AGif.Frames[0];
   const TGifPalette& palette = *frame.Palette;
-  const int width = ADest.Width();
+  const int width = AGif.Width;
   const int left = std::clamp(frame.Left, 0, width), right = std::clamp(frame.Left + frame.Width, left, width);
-  uint8_t* const first = ADest.ScanLine(0);
-  const ptrdiff_t rowBytes = ADest.RowBytes();
-  for (int y = 0; y < ADest.Height(); ++y) {
-    uint8_t* row = first + y * rowBytes;
-    const bool inFrame = y >= frame.Top && y < frame.Top + frame.Height;
-    const uint8_t* indices = inFrame ? &frame.Indices[size_t(y - frame.Top) * frame.Width] : nullptr;
-    for (int x = 0; x < width; ++x, row += 3) {
-      const int index = indices && x >= left && x < right ? indices[x - frame.Left] : -1;
-      if (index < 0 || index == frame.TransparentIndex) {
-        row[0] = back[0];
-        row[1] = back[1];
-        row[2] = back[2];
-      } else {
-        const TGifColor& c = palette[index];
-        row[0] = c.B;
-        row[1] = c.G;
-        row[2] = c.R;
-      }
+  const bool inFrame = AY >= frame.Top && AY < frame.Top + frame.Height;
+  const uint8_t* indices = inFrame ? &frame.Indices[size_t(AY - frame.Top) * frame.Width] : nullptr;
+  for (int x = 0; x < width; ++x, AOut += 3) {
+    const int index = indices && x >= left && x < right ? indices[x - frame.Left] : -1;
+    if (index < 0 || index == frame.TransparentIndex) {
+      AOut[0] = ABack[0];
+      AOut[1] = ABack[1];
+      AOut[2] = ABack[2];
+    } else {
+      const TGifColor& c = palette[index];
+      AOut[0] = c.B;
+      AOut[1] = c.G;
+      AOut[2] = c.R;
     }
   }
 }
@@ -221,6 +214,72 @@ int TQdThumbnailer::IconIndexOf(const String& AFileName) {
   return index;
 }
 
+namespace {
+
+// The box filter's rate from a picture's size down to its thumbnail's: 1 when it is not
+// reduced.
+double ReductionRate(TSize AImage, TSize ATarget) {
+  return std::min(std::max(double(ATarget.cx) / AImage.cx, double(ATarget.cy) / AImage.cy), 1.0);
+}
+
+void PrepareReduced(TBitmap& ABitmap, TSize AImage, double ARate) {
+  ABitmap.SetPixelFormat(pf24bit);
+  ABitmap.SetSize(ShrunkSide(AImage.cx, ARate), ShrunkSide(AImage.cy, ARate));
+  ABitmap.SetTransparentColor(clNone);
+}
+
+TPixelTarget TargetOf(TBitmap& ABitmap) {
+  TPixelTarget target;
+  target.Width = ABitmap.Width();
+  target.Height = ABitmap.Height();
+  target.RowBytes = ABitmap.RowBytes();
+  target.Bits = target.Height > 0 ? ABitmap.ScanLine(0) : nullptr;
+  return target;
+}
+
+}  // namespace
+
+// A decoder's rows, top down: a picture that is reduced goes through the box filter band
+// by band, so that no full-size bitmap is made; a small one is kept whole.
+class TQdThumbnailer::TRowTaker {
+ public:
+  TRowTaker(TQdThumbnailer& AOwner, int AWidth, int AHeight)
+      : FOwner(AOwner),
+        FImage{AWidth, AHeight},
+        FTarget(ThumbnailTargetSize(AWidth, AHeight, AOwner.InnerEdge())),
+        FRate(ReductionRate(FImage, FTarget)) {
+    if (FRate < 1) {
+      PrepareReduced(FBitmap, FImage, FRate);
+      FShrinker = std::make_unique<TBandShrinker>(AWidth, AHeight, TargetOf(FBitmap));
+    } else {
+      MakeRows(FBitmap, AWidth, AHeight);
+    }
+  }
+  uint8_t* NextRow() { return FShrinker ? FShrinker->NextRow() : FBitmap.ScanLine(FRow); }
+  void RowDone() {
+    if (FShrinker)
+      FShrinker->RowDone();
+    else
+      ++FRow;
+  }
+  // Every row is in: the thumbnail.
+  void Finish() {
+    if (FShrinker)
+      FOwner.PaintPicture(FBitmap, FTarget);
+    else
+      FOwner.TakePicture(FBitmap);
+  }
+
+ private:
+  TQdThumbnailer& FOwner;
+  TSize FImage;
+  TSize FTarget;
+  double FRate;
+  TBitmap FBitmap;  // the reduced picture, or the whole small one
+  std::unique_ptr<TBandShrinker> FShrinker;
+  int FRow = 0;
+};
+
 void TQdThumbnailer::LoadThumbnail(const String& AFileName) {
   ResetState();
   std::unique_ptr<TQdCachedFileStream> stream;
@@ -292,18 +351,41 @@ void TQdThumbnailer::DecodeThumbnail(TStream& AStream, const String& AFileName) 
         TakePicture(bitmap, info.Width > 0 && info.Height > 0 ? TSize{info.Width, info.Height}
                                                                : TSize{bitmap.Width(), bitmap.Height()});
       } else if (ImageFormat == ifGif) {
-        TGIFImage picture;  // not animated: no painter thread
-        picture.LoadFromStream(AStream);
-        TBitmap flat;
-        FirstGifFrameOnBackground(picture, flat, BackgroundColor);
-        TakePicture(flat);
+        // The decoder alone, not the picture class: that makes a full-size frame to
+        // animate in.
+        const TGifData gif = DecodeGif(ReadPictureBytes(AStream));
+        if (gif.Frames.empty()) return;
+        const TColor rgb = ColorToRGB(BackgroundColor);
+        const uint8_t back[3] = {GetBValue(rgb), GetGValue(rgb), GetRValue(rgb)};
+        TRowTaker taker(*this, gif.Width, gif.Height);
+        for (int y = 0; y < gif.Height; ++y) {
+          FirstGifFrameRow(gif, y, back, taker.NextRow());
+          taker.RowDone();
+        }
+        taker.Finish();
       } else {
         // PNG pictures of the usual gamma by libpng, on the background, straight into
-        // 24 bits; the rest by GDI+.
-        TBitmap bitmap;
+        // 24 bits, reduced band by band as the rows come (interlaced ones whole); the
+        // rest by GDI+.
         const TColor back = ColorToRGB(BackgroundColor);
+        const TPngBackground background{GetRValue(back), GetGValue(back), GetBValue(back)};
+        if (ImageFormat == ifPng) {
+          std::unique_ptr<TRowTaker> taker;
+          if (DecodePngOnBackgroundBgrRows(
+                  AStream, background,
+                  [this, &taker](int width, int height) {
+                    taker = std::make_unique<TRowTaker>(*this, width, height);
+                    return TPngRowSink{[&taker] { return taker->NextRow(); }, [&taker] { taker->RowDone(); }};
+                  },
+                  kMaxBitmapPixels)) {
+            taker->Finish();
+            return;
+          }
+          AStream.SetPosition(0);
+        }
+        TBitmap bitmap;
         if (ImageFormat == ifPng &&
-            DecodePngOnBackgroundBgr(AStream, TPngBackground{GetRValue(back), GetGValue(back), GetBValue(back)},
+            DecodePngOnBackgroundBgr(AStream, background,
                                      [&bitmap](int width, int height) {
                                        MakeRows(bitmap, width, height);
                                        return TPngRows{bitmap.ScanLine(0), bitmap.RowBytes()};
@@ -376,9 +458,6 @@ void TQdThumbnailer::TakePicture(const TGraphic& AGraphic) {
 
 void TQdThumbnailer::TakePicture(const TGraphic& AGraphic, TSize AImageSize) {
   const TSize target = ThumbnailTargetSize(AImageSize.cx, AImageSize.cy, InnerEdge());
-  FPicture.SetPixelFormat(pf24bit);
-  FPicture.SetSize(target.cx, target.cy);
-  if (FPicture.Empty()) return;
   // A large picture of pixels is first box-filtered to about the cell on the
   // background: GDI+ scaling a whole photo down costs far more.
   TBitmap reduced;
@@ -391,23 +470,29 @@ void TQdThumbnailer::TakePicture(const TGraphic& AGraphic, TSize AImageSize) {
       FlattenGraphic(AGraphic, flat, BackgroundColor);
       pixels = &flat;
     }
-    const double rate = std::max(double(target.cx) / pixels->Width(), double(target.cy) / pixels->Height());
-    ShrinkTurnedBitmap(*pixels, reduced, 0, false, std::min(rate, 1.0));
+    ShrinkTurnedBitmap(*pixels, reduced, 0, false, ReductionRate({pixels->Width(), pixels->Height()}, target));
     if (!reduced.Empty()) shown = &reduced;
   }
+  PaintPicture(*shown, target);
+}
+
+void TQdThumbnailer::PaintPicture(const TGraphic& AShown, TSize ATarget) {
+  FPicture.SetPixelFormat(pf24bit);
+  FPicture.SetSize(ATarget.cx, ATarget.cy);
+  if (FPicture.Empty()) return;
   TCanvas& canvas = FPicture.Canvas();
   TCanvasLock lock(canvas);
   canvas.Brush().SetColor(BackgroundColor);
-  canvas.FillRect(Rect(0, 0, target.cx, target.cy));
-  const TRect rect = Rect(0, 0, target.cx, target.cy);
-  if (dynamic_cast<const TBitmap*>(shown) ||
-      (dynamic_cast<const TRasterImage*>(shown) && !dynamic_cast<const TSynPicture*>(shown))) {
+  const TRect rect = Rect(0, 0, ATarget.cx, ATarget.cy);
+  canvas.FillRect(rect);
+  if (dynamic_cast<const TBitmap*>(&AShown) ||
+      (dynamic_cast<const TRasterImage*>(&AShown) && !dynamic_cast<const TSynPicture*>(&AShown))) {
     // Through GDI+, which blends the alpha and scales smoothly.
     TSynPicture picture;
-    picture.Assign(*shown);
+    picture.Assign(AShown);
     picture.Draw(canvas, rect);
   } else {
-    shown->Draw(canvas, rect);
+    AShown.Draw(canvas, rect);
   }
 }
 

@@ -99,6 +99,9 @@ class TQdThumbnailer {
   // size comes from AImageSize when the graphic is already a reduced copy.
   void TakePicture(const TGraphic& AGraphic);
   void TakePicture(const TGraphic& AGraphic, TSize AImageSize);
+  // FPicture := AShown drawn into ATarget's size on the background.
+  void PaintPicture(const TGraphic& AShown, TSize ATarget);
+  class TRowTaker;
   void DrawSystemIcon(TCanvas& ACanvas) const;
   void DrawBrokenMark(TCanvas& ACanvas) const;
   void DrawFrame(TCanvas& ACanvas) const;

@@ -99,20 +99,3 @@ void TWorkerPool::Work() {
     Execute(job, Claim(job), lock);
   }
 }
-
-void TouchPages(void* AData, size_t ASize) {
-  // Below this the pool's hand-over costs about what the faults do.
-  constexpr size_t kMinBytes = size_t{4} << 20;
-  constexpr size_t kPage = 4096;
-  if (!AData || ASize < kMinBytes) return;
-  auto* bytes = static_cast<volatile unsigned char*>(AData);
-  const size_t pages = (ASize + kPage - 1) / kPage;
-  const int parts = TWorkerPool::SharedParts();
-  TWorkerPool::RunShared(parts, [&](int APart) {
-    const size_t first = pages * static_cast<size_t>(APart) / parts;
-    const size_t last = pages * static_cast<size_t>(APart + 1) / parts;
-    // Read and written back: a write fault maps the page for good, and the byte stays.
-    for (size_t page = first; page < last; ++page) bytes[page * kPage] = bytes[page * kPage];
-  });
-}
-

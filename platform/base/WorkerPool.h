@@ -53,11 +53,3 @@ class TWorkerPool {
   bool FStopping = false;
   std::vector<std::thread> FThreads;
 };
-
-// Touches every page of the block on the shared pool's threads, keeping its bytes: on
-// some machines (virtual ones above all) the first touch of a fresh page costs tens of
-// microseconds, more than filling it, and the faults of several threads proceed side by
-// side. For a large block about to be filled by one thread; nothing else may use it
-// meanwhile. Small blocks are left alone.
-void TouchPages(void* AData, size_t ASize);
-

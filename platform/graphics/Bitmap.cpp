@@ -8,7 +8,6 @@
 
 #include "platform/base/Stream.h"
 #include "platform/base/Win32Str.h"
-#include "platform/base/WorkerPool.h"
 #include "platform/graphics/BmpDecoder.h"
 
 namespace {
@@ -98,9 +97,6 @@ void TBitmap::Recreate(int width, int height, TPixelFormat format, bool keepPixe
     TDibInfo info = MakeInfo(width, -height, format);
     handle.reset(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!handle) throw EOutOfResources(u"Cannot create bitmap: " + SysErrorMessage(GetLastError()));
-    // A large bitmap is filled next by one thread (a decoder, a copy); its fresh pages are
-    // faulted in on several first.
-    TouchPages(bits, static_cast<size_t>(Stride(width, Bpp(format))) * height);
     if (keepPixels && FHandle) {
       TMemoryDC src(CreateCompatibleDC(nullptr)), dst(CreateCompatibleDC(nullptr));
       HGDIOBJ oldSrc = SelectObject(src.get(), FHandle.get());

@@ -367,10 +367,51 @@ bool HoldsImageDataFor(TStream& stream, int64_t start, uint32_t width, uint32_t 
   return HoldsImageData(stream, start, filtered / kMaxInflateRatio);
 }
 
+// Where the decoded rows go: all of them at once (interlaced passes go back over them), or
+// one at a time from the top.
+class TBgrRowTarget {
+ public:
+  virtual ~TBgrRowTarget() = default;
+  // Called once the header gave the size; false: the picture needs rows all at once,
+  // which this target does not give.
+  virtual bool Begin(int width, int height, bool interlaced) = 0;
+  virtual uint8_t* Row(int y) = 0;
+  virtual void RowDone() {}
+};
+
+class TWholeRows : public TBgrRowTarget {
+ public:
+  explicit TWholeRows(const std::function<TPngRows(int width, int height)>& begin) : FBegin(begin) {}
+  bool Begin(int width, int height, bool) override {
+    FRows = FBegin(width, height);
+    return true;
+  }
+  uint8_t* Row(int y) override { return FRows.First + static_cast<ptrdiff_t>(y) * FRows.RowBytes; }
+
+ private:
+  const std::function<TPngRows(int width, int height)>& FBegin;
+  TPngRows FRows;
+};
+
+class TRowByRow : public TBgrRowTarget {
+ public:
+  explicit TRowByRow(const std::function<TPngRowSink(int width, int height)>& begin) : FBegin(begin) {}
+  bool Begin(int width, int height, bool interlaced) override {
+    if (interlaced) return false;
+    FSink = FBegin(width, height);
+    return true;
+  }
+  uint8_t* Row(int) override { return FSink.Next(); }
+  void RowDone() override { FSink.Done(); }
+
+ private:
+  const std::function<TPngRowSink(int width, int height)>& FBegin;
+  TPngRowSink FSink;
+};
+
 // With a background, transparent pixels are blended over it; without, a PNG that is not
 // opaque gives false.
-bool DecodePngBgr(TStream& stream, const TPngBackground* background,
-                  const std::function<TPngRows(int width, int height)>& begin, int64_t maxPixels) {
+bool DecodePngBgr(TStream& stream, const TPngBackground* background, TBgrRowTarget& target, int64_t maxPixels) {
   const int64_t start = stream.Position();
   TReadContext context;
   context.Stream = &stream;
@@ -400,25 +441,33 @@ bool DecodePngBgr(TStream& stream, const TPngBackground* background,
     int passes = 1;
     if (!SetBgrTransforms(png, info, bitDepth, colorType, passes)) RaiseFailure(context);
     if (png_get_rowbytes(png, info) != size_t{width} * 3) Raise("unexpected row layout");
-    const TPngRows rows = begin(static_cast<int>(width), static_cast<int>(height));
+    if (!target.Begin(static_cast<int>(width), static_cast<int>(height), passes > 1)) return false;
     for (int pass = 0; pass < passes; ++pass)
-      for (png_uint_32 y = 0; y < height; ++y)
-        if (!ReadRow(png, rows.First + static_cast<ptrdiff_t>(y) * rows.RowBytes)) RaiseFailure(context);
+      for (png_uint_32 y = 0; y < height; ++y) {
+        if (!ReadRow(png, target.Row(static_cast<int>(y)))) RaiseFailure(context);
+        target.RowDone();
+      }
   } else {
     if (!SetBgraTransforms(png, info, bitDepth, colorType)) RaiseFailure(context);
     if (png_get_rowbytes(png, info) != size_t{width} * 4) Raise("unexpected row layout");
-    const TPngRows rows = begin(static_cast<int>(width), static_cast<int>(height));
+    if (!target.Begin(static_cast<int>(width), static_cast<int>(height), false)) return false;
     std::vector<uint8_t> row(size_t{width} * 4);
     const unsigned back[3] = {background->B, background->G, background->R};
     for (png_uint_32 y = 0; y < height; ++y) {
       if (!ReadRow(png, row.data())) RaiseFailure(context);
-      uint8_t* out = rows.First + static_cast<ptrdiff_t>(y) * rows.RowBytes;
+      uint8_t* out = target.Row(static_cast<int>(y));
       for (png_uint_32 x = 0; x < width; ++x) {
         const uint8_t* in = &row[size_t{x} * 4];
         const unsigned alpha = in[3];
+        if (alpha == 255) {
+          // Most pixels of most pictures: the blend would give the colour itself.
+          std::memcpy(out + x * 3, in, 3);
+          continue;
+        }
         for (int c = 0; c < 3; ++c)
           out[x * 3 + c] = static_cast<uint8_t>((in[c] * alpha + back[c] * (255 - alpha) + 127) / 255);
       }
+      target.RowDone();
     }
   }
   // Every pixel is in; what follows the image data is not read.
@@ -429,12 +478,20 @@ bool DecodePngBgr(TStream& stream, const TPngBackground* background,
 
 bool DecodeOpaquePngBgr(TStream& stream, const std::function<TPngRows(int width, int height)>& begin,
                         int64_t maxPixels) {
-  return DecodePngBgr(stream, nullptr, begin, maxPixels);
+  TWholeRows target(begin);
+  return DecodePngBgr(stream, nullptr, target, maxPixels);
 }
 
 bool DecodePngOnBackgroundBgr(TStream& stream, TPngBackground background,
                               const std::function<TPngRows(int width, int height)>& begin, int64_t maxPixels) {
-  return DecodePngBgr(stream, &background, begin, maxPixels);
+  TWholeRows target(begin);
+  return DecodePngBgr(stream, &background, target, maxPixels);
+}
+
+bool DecodePngOnBackgroundBgrRows(TStream& stream, TPngBackground background,
+                                  const std::function<TPngRowSink(int width, int height)>& begin, int64_t maxPixels) {
+  TRowByRow target(begin);
+  return DecodePngBgr(stream, &background, target, maxPixels);
 }
 
 bool PngImageDataCanFillRows(TStream& stream) {

@@ -93,3 +93,15 @@ struct TPngBackground {
 };
 bool DecodePngOnBackgroundBgr(TStream& stream, TPngBackground background,
                               const std::function<TPngRows(int width, int height)>& begin, int64_t maxPixels);
+
+// Where rows go one at a time, top down: Next gives the memory of the next row (3 bytes a
+// pixel: blue, green, red), Done says that it is written.
+struct TPngRowSink {
+  std::function<uint8_t*()> Next;
+  std::function<void()> Done;
+};
+// As DecodePngOnBackgroundBgr, handing the rows to the sink that begin makes as each is
+// decoded, so that no memory of the whole picture is needed. False (begin not called)
+// also for an interlaced PNG, whose passes need every row at once.
+bool DecodePngOnBackgroundBgrRows(TStream& stream, TPngBackground background,
+                                  const std::function<TPngRowSink(int width, int height)>& begin, int64_t maxPixels);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -279,3 +280,30 @@ TEST(QdImageViewMath, InvertingBeforeAveragingIsNotAveragingBeforeInverting) {
 }
 
 }  // namespace
+
+TEST(QdImageViewMath, RowsHandedOverOneAtATimeShrinkToTheSamePixels) {
+  // Photo-like boxes, odd sizes, one box for all, bands taller than 16-bit column sums of
+  // one pass hold, and rows wider than one strip of the filter's work memory.
+  struct Case {
+    int w, h;
+    double rate;
+  } cases[] = {{1250, 900, 0.13}, {37, 23, 0.5}, {5, 7, 0.01}, {300, 9000, 0.002}, {9000, 300, 0.002}};
+  unsigned seed = 70;
+  for (const Case& c : cases) {
+    const TImage3 source = RandomImage(c.w, c.h, ++seed);
+    const TImage3 expected = ReferenceShrink(source, ShrunkSide(c.w, c.rate), ShrunkSide(c.h, c.rate));
+    const ptrdiff_t rowBytes = (expected.W * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> bytes(size_t(rowBytes) * expected.H, 0xEE);
+    TBandShrinker shrinker(c.w, c.h, TPixelTarget{bytes.data(), rowBytes, expected.W, expected.H});
+    for (int y = 0; y < c.h; ++y) {
+      std::memcpy(shrinker.NextRow(), source.At(0, y), size_t(c.w) * 3);
+      shrinker.RowDone();
+    }
+    EXPECT_EQ(shrinker.RowsDone(), c.h);
+    TImage3 got{expected.W, expected.H, {}};
+    for (int y = 0; y < expected.H; ++y)
+      got.Px.insert(got.Px.end(), &bytes[y * rowBytes], &bytes[y * rowBytes] + expected.W * 3);
+    EXPECT_EQ(got.Px, expected.Px) << c.w << "x" << c.h << " rate " << c.rate;
+    EXPECT_THROW(shrinker.NextRow(), std::out_of_range);  // no row past the picture
+  }
+}

@@ -5,20 +5,26 @@
 #include <psapi.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "QdUnits/image/QdBitmapOps.h"
 #include "QdUnits/image/QdThumbnailMath.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Format.h"
 #include "platform/base/Win32Str.h"
+#include "platform/pictures/GdiPlusImage.h"
 #include "platform/ui/Timer.h"
 #include "tests/image/IconTestBytes.h"
 #include "tests/image/PictureFixtures.h"
+#include "tests/platform/graphics/PngTestBytes.h"
 
 using namespace fixtures;
 
@@ -804,3 +810,128 @@ TEST_F(Thumbnailer, LoadingRunsOnAnotherThreadWithoutTimers) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Large pictures reduced as they are decoded
+
+namespace {
+
+// A truecolour PNG, Adam7-interlaced when asked: the passes' rows, each with filter byte 0.
+TBytes TruecolourPng(int AWidth, int AHeight, const TPixelFunction& APixel, bool AInterlaced) {
+  static const int kAdam7[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};  // column, row, steps
+  static const int kWhole[1][4] = {{0, 0, 1, 1}};
+  PngTest::Bytes raw;
+  for (const auto& p : AInterlaced ? std::span<const int[4]>(kAdam7) : std::span<const int[4]>(kWhole)) {
+    if (p[0] >= AWidth) continue;  // a pass without columns has no rows either
+    for (int y = p[1]; y < AHeight; y += p[3]) {
+      raw.push_back(0);
+      for (int x = p[0]; x < AWidth; x += p[2]) {
+        const TRgb c = APixel(x, y);
+        raw.insert(raw.end(), {c.R, c.G, c.B});
+      }
+    }
+  }
+  return PngTest::MakePng(AWidth, AHeight, 8, 2, raw, {}, {}, AInterlaced ? 1 : 0);
+}
+
+// What the list showed before: the whole picture flattened on the background, reduced by
+// the box filter to about the inner edge, then drawn into its place by GDI+.
+std::unique_ptr<TBitmap> FullSizeThumbnail(int AWidth, int AHeight, const std::function<TRgb(int, int)>& AFlat,
+                                           int AEdge, TColor ABack) {
+  TBitmap flat(AWidth, AHeight, pf24bit);
+  for (int y = 0; y < AHeight; ++y) {
+    uint8_t* row = flat.ScanLine(y);
+    for (int x = 0; x < AWidth; ++x) {
+      const TRgb c = AFlat(x, y);
+      row[3 * x] = c.B;
+      row[3 * x + 1] = c.G;
+      row[3 * x + 2] = c.R;
+    }
+  }
+  const TSize target = ThumbnailTargetSize(AWidth, AHeight, AEdge);
+  TBitmap reduced;
+  const double rate = std::max(double(target.cx) / AWidth, double(target.cy) / AHeight);
+  ShrinkTurnedBitmap(flat, reduced, 0, false, std::min(rate, 1.0));
+  auto result = std::make_unique<TBitmap>(target.cx, target.cy, pf24bit);
+  TCanvas& canvas = result->Canvas();
+  canvas.Brush().SetColor(ABack);
+  canvas.FillRect(Rect(0, 0, target.cx, target.cy));
+  TSynPicture picture;
+  picture.Assign(reduced.Empty() ? flat : reduced);
+  picture.Draw(canvas, Rect(0, 0, target.cx, target.cy));
+  GdiFlush();
+  return result;
+}
+
+bool SamePixels(const TBitmap& A, const TBitmap& B) {
+  if (A.Width() != B.Width() || A.Height() != B.Height()) return false;
+  for (int y = 0; y < A.Height(); ++y)
+    if (std::memcmp(A.ScanLine(y), B.ScanLine(y), size_t(A.Width()) * 3) != 0) return false;
+  return true;
+}
+
+TRgb Noise(int x, int y) {
+  const unsigned h = unsigned(x) * 2654435761u ^ unsigned(y) * 40503u;
+  return TRgb{uint8_t(h >> 8), uint8_t(x * 255 / 997), uint8_t(h >> 19)};
+}
+
+}  // namespace
+
+TEST_F(Thumbnailer, ReducingWhileDecodingKeepsThePixelsOfTheFullSizeReduction) {
+  const TRgb back = ToRgb(kBack);
+  auto blend = [](uint8_t c, uint8_t b, unsigned a) { return uint8_t((c * a + b * (255 - a) + 127) / 255); };
+  auto alphaOf = [](int x, int y) { return uint8_t((x * 7 + y * 3) % 256); };
+  struct TGifCase {
+    int Width, Height;
+    bool Interlaced;
+  };
+  struct TCase {
+    const char16_t* Name;
+    int Width, Height;
+    TBytes Bytes;
+    std::function<TRgb(int, int)> Flat;  // the picture on the background
+  };
+  std::vector<TCase> cases;
+  for (const auto& [w, h] : {std::pair{640, 480}, {1001, 333}, {97, 1203}, {150, 100}})
+    cases.push_back({u"opaque.png", w, h, TruecolourPng(w, h, Noise, false), Noise});
+  cases.push_back({u"alpha.png", 517, 333, EncodePng(517, 333, Noise, alphaOf), [&](int x, int y) {
+                     const TRgb c = Noise(x, y);
+                     const unsigned a = alphaOf(x, y);
+                     return TRgb{blend(c.R, back.R, a), blend(c.G, back.G, a), blend(c.B, back.B, a)};
+                   }});
+  cases.push_back({u"interlaced.png", 413, 251, TruecolourPng(413, 251, Noise, true), Noise});
+  const std::vector<TRgb> palette = {kRed, kGreen, kBlue, kWhite, TRgb{10, 20, 30}, TRgb{200, 100, 50}};
+  for (const TGifCase g : {TGifCase{403, 251, false}, TGifCase{300, 1001, true}, TGifCase{90, 60, false}}) {
+    TGifFrameFixture first;
+    first.Left = 7;
+    first.Top = 5;
+    first.Width = g.Width - 20;
+    first.Height = g.Height - 9;
+    first.TransparentIndex = 4;
+    first.Interlaced = g.Interlaced;
+    for (int y = 0; y < first.Height; ++y)
+      for (int x = 0; x < first.Width; ++x) first.Indices.push_back(uint8_t((x / 3 + y / 5) % 6));
+    auto flat = [=](int x, int y) {
+      const int fx = x - first.Left, fy = y - first.Top;
+      if (fx < 0 || fy < 0 || fx >= first.Width || fy >= first.Height) return back;
+      const int index = first.Indices[size_t(fy) * first.Width + fx];
+      return index == first.TransparentIndex ? back : palette[index];
+    };
+    // A second frame that covers everything: only the first shows.
+    cases.push_back({g.Interlaced ? u"interlaced.gif" : u"transparent.gif", g.Width, g.Height,
+                     EncodeGif(g.Width, g.Height, palette, {first, SolidFrame(0, 0, g.Width, g.Height, 2)}), flat});
+  }
+  auto t = Make();
+  for (const bool frame : {true, false}) {
+    t->ShowFrame = frame;
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(ToUtf8(c.Name) + " " + std::to_string(c.Width) + "x" + std::to_string(c.Height));
+      t->LoadThumbnail(Write(c.Name, c.Bytes));
+      ASSERT_FALSE(t->IsFailed);
+      const auto expected =
+          FullSizeThumbnail(c.Width, c.Height, c.Flat, ThumbnailInnerEdge(t->Size(), frame, t->FrameWidth), kBack);
+      EXPECT_TRUE(SamePixels(t->Picture(), *expected));
+    }
+  }
+}

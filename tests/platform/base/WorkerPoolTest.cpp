@@ -176,21 +176,3 @@ TEST(WorkerPool, TheProcessEndsWithThePoolIdle) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST(TouchPages, KeepsEveryByteOfBlocksOfAnySize) {
-  // Sizes around the pool's threshold and off page bounds; a pattern that no part of the
-  // touch may change, including the last, partial page.
-  for (const size_t size : {size_t{0}, size_t{1}, size_t{4095}, (size_t{4} << 20) - 1, size_t{4} << 20,
-                            (size_t{5} << 20) + 4097, (size_t{9} << 20) + 1}) {
-    std::vector<unsigned char> block(size);
-    for (size_t i = 0; i < size; ++i) block[i] = static_cast<unsigned char>(i * 131 + i / 4096);
-    const std::vector<unsigned char> expected = block;
-    TouchPages(block.data(), block.size());
-    EXPECT_TRUE(block == expected) << size;
-  }
-  TouchPages(nullptr, size_t{8} << 20);  // nothing to touch
-}
-
-}  // namespace
