@@ -14,8 +14,16 @@ namespace {
 String Reason(uint32_t error) {
   const String text = SysErrorMessage(error);
   if (!text.empty()) return text;
-  return LangFormat(MsgErrorShowErrorCode, LangDefault(kLangMsg, u"MsgErrorShowErrorCode"),
+  const String builtin = LangDefault(kLangMsg, u"MsgErrorShowErrorCode");
+  return LangFormat(MsgErrorShowErrorCode.empty() ? builtin : MsgErrorShowErrorCode, builtin,
                     {static_cast<int>(error)});
+}
+
+// The box must name the file, also before the language file is applied or where it
+// gives the pattern no words.
+String FileMessage(const String& pattern, const char16_t* key, const String& path, uint32_t error) {
+  const String reason = Reason(error);
+  return ItemMessage(pattern.empty() ? LangDefault(kLangMsg, key) : pattern, key, path, &reason);
 }
 
 }  // namespace
@@ -23,19 +31,16 @@ String Reason(uint32_t error) {
 void TellUnreadIniFiles(TComponent* owner) {
   String text;
   for (const TUnreadIniFile& file : TakeUntoldUnreadIniFiles()) {
-    const String reason = Reason(file.Error);
     if (!text.empty()) text += u"\r\n";
-    text += ItemMessage(MsgErrorCannotOpenItem, u"MsgErrorCannotOpenItem", file.Path, &reason);
+    text += FileMessage(MsgErrorCannotOpenItem, u"MsgErrorCannotOpenItem", file.Path, file.Error);
   }
   if (!text.empty()) ShowMessageBox(text, mtError, mbOK, owner);
 }
 
 bool SaveIniFile(const String& path, const std::function<void(TIniFile&)>& change) {
   const TIniSaveResult result = UpdateIniFile(path, change);
-  if (result.Kind == TIniSaveResult::Failed) {
-    const String reason = Reason(result.Error);
-    ShowMessageBox(ItemMessage(MsgErrorCannotProcessItem, u"MsgErrorCannotProcessItem", path, &reason), mtError,
+  if (result.Kind == TIniSaveResult::Failed)
+    ShowMessageBox(FileMessage(MsgErrorCannotProcessItem, u"MsgErrorCannotProcessItem", path, result.Error), mtError,
                    mbOK);
-  }
   return static_cast<bool>(result);
 }
