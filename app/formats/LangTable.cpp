@@ -86,3 +86,9 @@ String LangFormat(StringView pattern, StringView builtin, std::initializer_list<
     return Format(builtin, args);
   }
 }
+
+String ItemMessage(const String& pattern, const char16_t* key, const String& path, const String* reason) {
+  const String builtin = LangDefault(kLangMsg, key);
+  if (!reason) return LangFormat(pattern, builtin, {path});
+  return LangFormat(pattern + u" (%s)", builtin + u" (%s)", {path, *reason});
+}

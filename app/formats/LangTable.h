@@ -47,3 +47,7 @@ String LangText(const TIniFile& ini, StringView section, StringView key);
 // directive too many, of another kind, malformed or oversized), the built-in pattern is
 // used instead.
 String LangFormat(StringView pattern, StringView builtin, std::initializer_list<FormatArg> args);
+
+// A pattern of "Lang: Msg" with one path, and " (reason)" when a reason is given; key
+// names the pattern's built-in text, used when the pattern does not fit its arguments.
+String ItemMessage(const String& pattern, const char16_t* key, const String& path, const String* reason = nullptr);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "app/settings/IniNotice.h"
 #include "app/settings/IniStore.h"
 
 namespace {
@@ -24,7 +25,15 @@ TEditorParamsProvider& EditorParamsProvider() {
 constexpr const char16_t* kCustomRateForm = u"ConfigCustomRateForm";
 constexpr const char16_t* kShortcutForm = u"ConfigShortcutForm";
 
-void Update(const std::function<void(TIniFile&)>& change) { UpdateIniFile(SettingsFileName(), change); }
+void Update(const std::function<void(TIniFile&)>& change) { SaveIniFile(SettingsFileName(), change); }
+
+// The file as a dialog or a launch reads it while the program runs; a file that cannot
+// be read is told at once.
+TIniFile ReadNow() {
+  TIniFile ini = ReadIniFile(SettingsFileName());
+  TellUnreadIniFiles();
+  return ini;
+}
 
 }  // namespace
 
@@ -56,7 +65,7 @@ void SaveMainSettings(const TMainSettings& values) {
 }
 
 void LoadOptionFormSettings(TOptionFormSettings& values) {
-  ReadOptionFormSettings(ReadIniFile(SettingsFileName()), values);
+  ReadOptionFormSettings(ReadNow(), values);
 }
 
 void SaveOptionFormSettings(const TOptionFormSettings& values) {
@@ -64,7 +73,7 @@ void SaveOptionFormSettings(const TOptionFormSettings& values) {
 }
 
 void LoadConfigCustomRateFormSettings(int& left, int& top) {
-  ReadFormPosition(ReadIniFile(SettingsFileName()), kCustomRateForm, left, top);
+  ReadFormPosition(ReadNow(), kCustomRateForm, left, top);
 }
 
 void SaveConfigCustomRateFormSettings(int left, int top) {
@@ -72,7 +81,7 @@ void SaveConfigCustomRateFormSettings(int left, int top) {
 }
 
 void LoadConfigShortcutFormSettings(int& left, int& top) {
-  ReadFormPosition(ReadIniFile(SettingsFileName()), kShortcutForm, left, top);
+  ReadFormPosition(ReadNow(), kShortcutForm, left, top);
 }
 
 void SaveConfigShortcutFormSettings(int left, int top) {
@@ -87,5 +96,5 @@ void GetEditorParams(int contentCode, TQdEditorParams& params) {
   if (const TEditorParamsProvider& provider = EditorParamsProvider())
     params = provider(kind);
   else
-    params = ReadEditorParams(ReadIniFile(SettingsFileName()), kind);
+    params = ReadEditorParams(ReadNow(), kind);
 }

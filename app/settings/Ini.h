@@ -15,15 +15,19 @@ void SetSettingsFileName(const String& path);
 char16_t SettingsDecimalSeparator();
 void SetSettingsDecimalSeparator(char16_t separator);
 
+// A file that cannot be read gives what a missing one gives and is never written this
+// run (IniStore.h); a save that fails is shown as an error box (IniNotice.h).
+
 // Reads the file's main-window keys into values; keys the file lacks keep the values
 // given or take the table's defaults. True when the file has the tab strip's colours
-// (section "TabSet").
+// (section "TabSet"). The start tells of an unreadable file once its texts are applied.
 bool LoadMainSettings(TMainSettings& values);
 // Writes the values, keeping the file's other keys.
 void SaveMainSettings(const TMainSettings& values);
 
 // The dialogs' own keys. The position (and for the option dialog everything else) holds
-// the dialog's current values on entry, used where the file has none.
+// the dialog's current values on entry, used where the file has none. These loads, and
+// GetEditorParams, tell of an unreadable file at once.
 void LoadOptionFormSettings(TOptionFormSettings& values);
 void SaveOptionFormSettings(const TOptionFormSettings& values);
 void LoadConfigCustomRateFormSettings(int& left, int& top);

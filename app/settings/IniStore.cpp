@@ -13,10 +13,6 @@ namespace {
 // that much memory on every read.
 constexpr uint64_t kMaxIniFileSize = 256ull << 20;
 
-// A backup tool or an editor holding the file without sharing it lets go within moments.
-constexpr int kReadAttempts = 100;
-constexpr DWORD kReadRetryMs = 20;
-
 size_t ExtensionStart(const String& path) {
   size_t dot = path.find_last_of(u'.');
   size_t sep = path.find_last_of(u"\\/:");
@@ -58,16 +54,21 @@ bool WriteAll(HANDLE h, const std::vector<uint8_t>& bytes) {
 }
 
 // Writes a new file beside path and hands it to place; the temporary file never
-// outlives a failure.
+// outlives a failure. error: the system's code of a failure to make or write it (place
+// sets its own).
 bool WriteThroughTemporary(const String& path, const std::vector<uint8_t>& bytes,
-                           const std::function<bool(const String&)>& place) {
+                           const std::function<bool(const String&)>& place, DWORD& error) {
   String temp = path + u"." + IntToHex(GetCurrentProcessId(), 8) + u".tmp";
   bool written;
   {
     THandle h(CreateFileW(W(temp), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.Valid()) return false;
+    if (!h.Valid()) {
+      error = GetLastError();
+      return false;
+    }
     written = WriteAll(h.H, bytes);
+    if (!written) error = GetLastError();
   }
   if (written && place(temp)) return true;
   DeleteFileW(W(temp));
@@ -113,25 +114,34 @@ namespace {
 
 enum class TReadResult { Read, Missing, Busy, Unusable };
 
-TReadResult TryReadIniFile(const String& path, TIniFile& ini) {
+TReadResult TryReadIniFile(const String& path, TIniFile& ini, DWORD& error) {
   THandle h(CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.Valid()) {
-    const DWORD error = GetLastError();
+    error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return TReadResult::Missing;
     const DWORD attr = GetFileAttributesW(W(path));
     if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY)) return TReadResult::Unusable;
     return TReadResult::Busy;
   }
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(h.H, &size)) return TReadResult::Busy;
-  if (size.QuadPart < 0 || static_cast<uint64_t>(size.QuadPart) > kMaxIniFileSize) return TReadResult::Unusable;
+  if (!GetFileSizeEx(h.H, &size)) {
+    error = GetLastError();
+    return TReadResult::Busy;
+  }
+  if (size.QuadPart < 0 || static_cast<uint64_t>(size.QuadPart) > kMaxIniFileSize) {
+    error = ERROR_FILE_TOO_LARGE;
+    return TReadResult::Unusable;
+  }
   std::vector<uint8_t> bytes(static_cast<size_t>(size.QuadPart));
   size_t done = 0;
   while (done < bytes.size()) {
     DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
     DWORD got = 0;
-    if (!ReadFile(h.H, bytes.data() + done, chunk, &got, nullptr)) return TReadResult::Busy;  // a locked range
+    if (!ReadFile(h.H, bytes.data() + done, chunk, &got, nullptr)) {  // a locked range
+      error = GetLastError();
+      return TReadResult::Busy;
+    }
     if (got == 0) break;  // shorter than it said: take what is there
     done += got;
   }
@@ -139,11 +149,10 @@ TReadResult TryReadIniFile(const String& path, TIniFile& ini) {
   return TReadResult::Read;
 }
 
-// The content a save starts from. A file that is there but cannot be read is not the
-// same as no file: saving over it would erase every key of others, so the save fails.
-bool ReadIniFileForSave(const String& path, TIniFile& ini) {
-  for (int attempt = 1;; ++attempt) {
-    switch (TryReadIniFile(path, ini)) {
+// A file that is there but cannot be read is not the same as no file: false then.
+bool ReadWithin(const String& path, TIniFile& ini, TIniTries& tries, DWORD& error) {
+  for (;;) {
+    switch (TryReadIniFile(path, ini, error)) {
       case TReadResult::Read:
         return true;
       case TReadResult::Missing:
@@ -154,24 +163,86 @@ bool ReadIniFileForSave(const String& path, TIniFile& ini) {
       case TReadResult::Busy:
         break;
     }
-    if (attempt >= kReadAttempts) return false;
-    if (const auto& hook = IniReadRetryHook()) hook(attempt);
-    Sleep(kReadRetryMs);
+    if (!tries.WaitAgain()) return false;
   }
+}
+
+bool SamePath(const String& a, const String& b) {
+  return CompareStringOrdinal(W(a), static_cast<int>(a.size()), W(b), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+std::vector<TUnreadIniFile>& UnreadFiles() {
+  static std::vector<TUnreadIniFile> files;
+  return files;
+}
+
+const TUnreadIniFile* FindUnread(const String& path) {
+  for (const TUnreadIniFile& file : UnreadFiles())
+    if (SamePath(file.Path, path)) return &file;
+  return nullptr;
+}
+
+bool IsReplaceBlocked(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED; }
+
+TIniSaveResult Failure(DWORD error) { return {TIniSaveResult::Failed, error}; }
+
+// Writes the new content beside the file, then puts it in the file's place; a holder of
+// the old file that does not share its deletion (a virus scanner, an editor) is waited
+// for within the save's tries.
+TIniSaveResult ReplaceFileContents(const String& path, const std::vector<uint8_t>& bytes, TIniTries& tries) {
+  DWORD error = 0;
+  const bool placed = WriteThroughTemporary(path, bytes, [&](const String& temp) {
+    for (;;) {
+      if (MoveFileExW(W(temp), W(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+      error = GetLastError();
+      if (!IsReplaceBlocked(error) || !tries.WaitAgain()) return false;
+    }
+  }, error);
+  if (placed) return {TIniSaveResult::Saved, 0};
+  return Failure(error);
 }
 
 }  // namespace
 
-std::function<void(int attempt)>& IniReadRetryHook() {
+bool TIniTries::WaitAgain() {
+  if (FWaits >= kWaits) return false;
+  ++FWaits;
+  if (const auto& hook = IniRetryHook())
+    hook(FWaits);
+  else
+    Sleep(kWaitMs);
+  return true;
+}
+
+std::function<void(int wait)>& IniRetryHook() {
   static std::function<void(int)> hook;
   return hook;
 }
 
 TIniFile ReadIniFile(const String& path) {
+  if (FindUnread(path)) return TIniFile();
   TIniFile ini;
-  if (TryReadIniFile(path, ini) != TReadResult::Read) return TIniFile();
-  return ini;
+  TIniTries tries;
+  DWORD error = 0;
+  if (ReadWithin(path, ini, tries, error)) return ini;
+  UnreadFiles().push_back({path, error, false});
+  return TIniFile();
 }
+
+bool IniFileUnread(const String& path) { return FindUnread(path) != nullptr; }
+
+std::vector<TUnreadIniFile> TakeUntoldUnreadIniFiles() {
+  std::vector<TUnreadIniFile> untold;
+  for (TUnreadIniFile& file : UnreadFiles()) {
+    if (file.Told) continue;
+    untold.push_back(file);
+    file.Told = true;
+  }
+  return untold;
+}
+
+void ForgetUnreadIniFiles() { UnreadFiles().clear(); }
 
 TIniFileLock::TIniFileLock(uint32_t timeoutMs) {
   FMutex = CreateMutexW(nullptr, FALSE, W(LockName()));
@@ -187,32 +258,24 @@ TIniFileLock::~TIniFileLock() {
   if (FMutex) CloseHandle(FMutex);
 }
 
-bool ReplaceFileContents(const String& path, const std::vector<uint8_t>& bytes) {
-  return WriteThroughTemporary(path, bytes, [&](const String& temp) {
-    // A reader that holds the file without sharing its deletion (a virus scanner, an
-    // editor) only blocks the replacement for a moment.
-    for (int attempt = 0;; ++attempt) {
-      if (MoveFileExW(W(temp), W(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-      DWORD error = GetLastError();
-      if (attempt == 9 || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED)) return false;
-      Sleep(20);
-    }
-  });
-}
-
-bool UpdateIniFile(const String& path, const std::function<void(TIniFile&)>& change) {
+TIniSaveResult UpdateIniFile(const String& path, const std::function<void(TIniFile&)>& change) {
+  if (FindUnread(path)) return {TIniSaveResult::LeftUnread, 0};
   TIniFileLock lock;
+  TIniTries tries;
   TIniFile ini;
-  if (!ReadIniFileForSave(path, ini)) return false;
+  DWORD error = 0;
+  // A save that cannot read the file must not write it: that would erase every key of others.
+  if (!ReadWithin(path, ini, tries, error)) return Failure(error);
   change(ini);
-  return ReplaceFileContents(path, ini.ToBytes());
+  return ReplaceFileContents(path, ini.ToBytes(), tries);
 }
 
 bool WriteIniFileIfMissing(const String& path, const TIniFile& ini) {
   TIniFileLock lock;
   if (FileExists(path)) return false;
+  DWORD error = 0;
   // Without MOVEFILE_REPLACE_EXISTING the move fails when the file appeared meanwhile.
   return WriteThroughTemporary(path, ini.ToBytes(), [&](const String& temp) {
     return MoveFileExW(W(temp), W(path), MOVEFILE_WRITE_THROUGH) != 0;
-  });
+  }, error);
 }

@@ -1,7 +1,11 @@
 #pragma once
 // The settings and shortcut-key files beside the executable, and the one way they are
-// saved: read, change and write back under a lock shared by every window of the program,
-// through a temporary file that replaces the old one, so a failed save keeps the old file.
+// read and saved. A file another program holds is waited for within one bound per load
+// or save. A file that could not be read is left alone for the rest of the run: its
+// keys never reached the program, so saving would replace them with defaults. A save
+// reads, changes and writes back under a lock shared by every window of the program,
+// through a temporary file that replaces the old one, so a failed save keeps the old
+// file. GUI thread only.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -17,12 +21,40 @@ const String& ExecutablePath();
 const String& IniFileName();
 const String& KeyFileName();
 
-// A file's content; a missing, unreadable or oversized file reads as empty.
+// A file's content; a missing file reads as empty. A file held by another program is
+// tried again until the bound is spent; one that still cannot be read (or is too large,
+// or a folder) reads as empty and is noted as unread for the rest of the run: later
+// reads give empty at once, and saves leave it alone.
 TIniFile ReadIniFile(const String& path);
 
-// A save reads the file again a few times while another program holds it open without
-// sharing it; this runs after each read that failed so (1 first). For tests.
-std::function<void(int attempt)>& IniReadRetryHook();
+// A file noted as unread, with the system's error code of the last try.
+struct TUnreadIniFile {
+  String Path;
+  uint32_t Error = 0;
+  bool Told = false;
+};
+bool IniFileUnread(const String& path);
+// The files noted as unread whose note nobody has taken yet; taking marks them told.
+std::vector<TUnreadIniFile> TakeUntoldUnreadIniFiles();
+// For tests: forgets every note.
+void ForgetUnreadIniFiles();
+
+// The tries of one load or save: every wait for a held file, in the read and in the
+// replace alike, counts against one bound.
+class TIniTries {
+public:
+  static constexpr int kWaits = 100;
+  static constexpr uint32_t kWaitMs = 20;
+  // Waits a moment and gives true while the bound is not spent.
+  bool WaitAgain();
+
+private:
+  int FWaits = 0;
+};
+
+// For tests: when set, runs in place of each wait of TIniTries (1 for the first), so a
+// test can let go of a file at the moment it chooses and needs no real time to pass.
+std::function<void(int wait)>& IniRetryHook();
 
 // Holds the settings lock of this executable (a named mutex) for its lifetime. The wait
 // is bounded: after the time out the save goes ahead unlocked rather than being lost.
@@ -39,14 +71,20 @@ private:
   bool FHeld = false;
 };
 
-// Reads the file, lets change alter it and writes it back, all under the lock. False
-// when the file is there but could not be read (held by another program past the
-// retries, too large, a folder) or the new content could not be written; the old file
-// is then untouched.
-bool UpdateIniFile(const String& path, const std::function<void(TIniFile&)>& change);
+// What became of a save. Converts to true only when the file was written.
+struct TIniSaveResult {
+  enum TKind { Saved, LeftUnread, Failed };
+  TKind Kind = Failed;
+  // The system's error code of a failure.
+  uint32_t Error = 0;
+  explicit operator bool() const { return Kind == Saved; }
+};
 
-// Writes the file through a temporary file beside it that then replaces it.
-bool ReplaceFileContents(const String& path, const std::vector<uint8_t>& bytes);
+// Reads the file, lets change alter it and writes it back, all under the lock, within
+// one bound of tries. LeftUnread: the file was noted as unread, nothing was done.
+// Failed: the file is there but could not be read within the bound, is too large or a
+// folder, or the new content could not be written; the old file is untouched.
+TIniSaveResult UpdateIniFile(const String& path, const std::function<void(TIniFile&)>& change);
 
 // Creates the file only when it does not exist; never replaces one. False when it
 // exists or could not be written.

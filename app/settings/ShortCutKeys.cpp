@@ -2,6 +2,7 @@
 
 #include "app/common/KPLib.h"
 #include "app/formats/ShortCutFile.h"
+#include "app/settings/IniNotice.h"
 #include "app/settings/IniStore.h"
 
 namespace {
@@ -40,9 +41,14 @@ void LoadShortCutKeys(TActionList& actions, const String& fileName) {
     SetDefaultShortCutKeys(actions);
     return;
   }
-  ReadShortCutKeys(ReadIniFile(fileName), actions);
+  const TIniFile ini = ReadIniFile(fileName);
+  // A file that cannot be read is never written this run: the session works as without one.
+  if (IniFileUnread(fileName))
+    SetDefaultShortCutKeys(actions);
+  else
+    ReadShortCutKeys(ini, actions);
 }
 
 bool SaveShortCutKeys(const TActionList& actions, const String& fileName) {
-  return UpdateIniFile(fileName, [&](TIniFile& ini) { WriteShortCutKeys(ini, actions); });
+  return SaveIniFile(fileName, [&](TIniFile& ini) { WriteShortCutKeys(ini, actions); });
 }

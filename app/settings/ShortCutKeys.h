@@ -10,7 +10,8 @@ void SetDefaultShortCutKeys(TActionList& actions);
 void ReadShortCutKeys(const TIniFile& ini, TActionList& actions);
 void WriteShortCutKeys(TIniFile& ini, const TActionList& actions);
 
-// A missing file gives the two defaults and nothing else.
+// A missing file gives the two defaults and nothing else; so does a file that cannot be
+// read (it is noted and left alone for the rest of the run).
 void LoadShortCutKeys(TActionList& actions, const String& fileName);
-// False when the file could not be written (the old one is kept).
+// False when the file was not written (the old one is kept); a failure is shown.
 bool SaveShortCutKeys(const TActionList& actions, const String& fileName);

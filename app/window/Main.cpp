@@ -24,6 +24,7 @@
 #include "app/dialogs/Option.h"
 #include "app/formats/CommandLine.h"
 #include "app/formats/LangTable.h"
+#include "app/settings/IniNotice.h"
 #include "app/settings/IniStore.h"
 #include "app/settings/Lang.h"
 #include "app/settings/ShortCutKeys.h"
@@ -616,6 +617,7 @@ void TMainForm::FormCreate() {
   ApplyDefaultSettings();
   LoadSettings(*this);
   LoadShortCutKeys(*ActionList1, ShortCutKeyFileName());
+  TellUnreadIniFiles(this);
 
   // 6.
   LoadButtonImages();

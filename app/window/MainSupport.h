@@ -2,15 +2,12 @@
 // Small helpers the main window's source files share: content-kind tests, the texts of
 // its error boxes, and brackets that undo a state when a step fails.
 #include "app/formats/KPLibText.h"
+#include "app/formats/LangTable.h"
 #include "platform/base/String.h"
 #include "platform/ui/Screen.h"
 
 // The text of the exception being handled (call inside a catch block).
 String CurrentErrorText();
-
-// A language pattern with one path, and " (reason)" when a reason is given; key names
-// the pattern's built-in text, used when the pattern does not fit its arguments.
-String ItemMessage(const String& pattern, const char16_t* key, const String& path, const String* reason = nullptr);
 
 // Shows the hourglass over all windows while it lives.
 class THourGlass {

@@ -9,6 +9,7 @@ list(APPEND KP_CORE_TESTS
 if(KP_WINDOWS)
   list(APPEND KP_APP_SOURCES
     app/settings/Lang.cpp
+    app/settings/IniNotice.cpp
   )
   list(APPEND KP_APP_TESTS
     tests/app/settings/LangTest.cpp

@@ -12,4 +12,5 @@ list(APPEND KP_APP_SOURCES
 )
 list(APPEND KP_APP_TESTS
   tests/app/window/IniBindTest.cpp
+  tests/app/settings/HeldSettingsTest.cpp
 )

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <thread>
+#include <memory>
 
 #include "app/common/KPLib.h"
 #include "app/formats/IniValues.h"
@@ -33,64 +33,9 @@ const int kChildExit = [] {
   if (start) WaitForSingleObject(start, 60000);
   bool ok = true;
   for (int i = 0; i < kChildSaves; ++i)
-    ok &= UpdateIniFile(file, [&](TIniFile& ini) { IniWriteInteger(ini, u"P" + id, u"K" + IntToStr(i), i); });
+    ok = UpdateIniFile(file, [&](TIniFile& ini) { IniWriteInteger(ini, u"P" + id, u"K" + IntToStr(i), i); }) && ok;
   ExitProcess(ok ? 0 : 3);
 }();
-
-// Holds a file open without sharing it, as a backup tool or an editor may, from a thread
-// of its own until told to let go.
-class TExclusiveHolder {
-public:
-  explicit TExclusiveHolder(const String& path)
-      : FOpened(CreateEventW(nullptr, TRUE, FALSE, nullptr)), FRelease(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-    FThread = std::thread([this, path] {
-      HANDLE file = CreateFileW(W(path), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-      FHeld = file != INVALID_HANDLE_VALUE;
-      SetEvent(FOpened);
-      WaitForSingleObject(FRelease, INFINITE);
-      if (FHeld) CloseHandle(file);
-    });
-    WaitForSingleObject(FOpened, INFINITE);
-  }
-  ~TExclusiveHolder() {
-    Release();
-    CloseHandle(FOpened);
-    CloseHandle(FRelease);
-  }
-  TExclusiveHolder(const TExclusiveHolder&) = delete;
-  TExclusiveHolder& operator=(const TExclusiveHolder&) = delete;
-
-  bool Held() const { return FHeld; }
-  // Returns once the file is closed.
-  void Release() {
-    SetEvent(FRelease);
-    if (FThread.joinable()) FThread.join();
-  }
-
-private:
-  HANDLE FOpened;
-  HANDLE FRelease;
-  bool FHeld = false;
-  std::thread FThread;
-};
-
-// Counts the reads a save retried, for the length of a test.
-class TRetryCounter {
-public:
-  explicit TRetryCounter(std::function<void(int)> onRetry = nullptr) {
-    IniReadRetryHook() = [this, onRetry](int attempt) {
-      ++FCount;
-      if (onRetry) onRetry(attempt);
-    };
-  }
-  ~TRetryCounter() { IniReadRetryHook() = nullptr; }
-  TRetryCounter(const TRetryCounter&) = delete;
-  TRetryCounter& operator=(const TRetryCounter&) = delete;
-  int Count() const { return FCount; }
-
-private:
-  int FCount = 0;
-};
 
 // A settings file as several windows and dialogs wrote it.
 TIniFile SettingsOfOthers() {
@@ -159,6 +104,7 @@ TEST(IniStore, FailedSaveLeavesTheOldFileWhole) {
   // The new content is written in full but cannot take the place of the old file,
   // which someone holds open without letting it go.
   {
+    TRetryCounter noRealWaits;
     HANDLE holder = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(UpdateIniFile(path, [](TIniFile& ini) { ini.WriteString(u"S", u"Kept", u"3"); }));
@@ -187,14 +133,15 @@ TEST(IniStore, ASaveWaitsForAFileHeldForAMomentAndKeepsEveryKey) {
   TTestFolder dir;
   const String path = dir.File(u"KolaPeek2.ini");
   PutFile(path, SettingsOfOthers().ToBytes());
-  TExclusiveHolder holder(path);
+  TFileHolder holder(path);
   ASSERT_TRUE(holder.Held());
 
   bool saved = false;
   int retries = 0;
   {
     TRetryCounter counter([&](int) { holder.Release(); });
-    saved = UpdateIniFile(path, [](TIniFile& ini) { IniWriteInteger(ini, u"ConfigShortcutForm", u"Left", 7); });
+    saved = static_cast<bool>(
+        UpdateIniFile(path, [](TIniFile& ini) { IniWriteInteger(ini, u"ConfigShortcutForm", u"Left", 7); }));
     retries = counter.Count();
   }
   holder.Release();
@@ -207,33 +154,146 @@ TEST(IniStore, ASaveWaitsForAFileHeldForAMomentAndKeepsEveryKey) {
 }
 
 // Held for longer than the save goes on trying, the file is left exactly as it was and
-// the save reports that it failed.
+// the save reports that it failed. The holder would let go as soon as the save went on
+// to change what it read: a save that took the held file for an empty one would then
+// write only its own key.
 TEST(IniStore, ASaveLeavesAFileHeldTooLongAsItWasAndFails) {
   TTestFolder dir;
   const String path = dir.File(u"KolaPeek2.ini");
   const std::vector<uint8_t> before = SettingsOfOthers().ToBytes();
   PutFile(path, before);
-  TExclusiveHolder holder(path);
+  TFileHolder holder(path);
   ASSERT_TRUE(holder.Held());
 
-  bool saved = true;
+  TIniSaveResult saved;
   int retries = 0;
   {
     TRetryCounter counter;
-    saved = UpdateIniFile(path, [](TIniFile& ini) { IniWriteInteger(ini, u"ConfigShortcutForm", u"Left", 7); });
+    saved = UpdateIniFile(path, [&](TIniFile& ini) {
+      holder.Release();
+      IniWriteInteger(ini, u"ConfigShortcutForm", u"Left", 7);
+    });
     retries = counter.Count();
   }
   holder.Release();
-  EXPECT_FALSE(saved);
-  EXPECT_GE(retries, 1);
   EXPECT_EQ(FileBytes(path), before);
+  EXPECT_EQ(saved.Kind, TIniSaveResult::Failed);
+  EXPECT_EQ(saved.Error, static_cast<uint32_t>(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(retries, TIniTries::kWaits);
   EXPECT_EQ(dir.Names(), std::vector<String>{u"KolaPeek2.ini"});
 
-  // Free again, the next save goes through with every key.
+  // A failed save is no failed read at start: free again, the next save goes through
+  // with every key.
   EXPECT_TRUE(UpdateIniFile(path, [](TIniFile& ini) { IniWriteInteger(ini, u"ConfigShortcutForm", u"Left", 7); }));
   TIniFile expected = SettingsOfOthers();
   IniWriteInteger(expected, u"ConfigShortcutForm", u"Left", 7);
   EXPECT_EQ(FileBytes(path), expected.ToBytes());
+}
+
+// The read and the replace of one save wait within one bound, whatever kind of hold
+// blocks which step: a holder that shares reading (an editor, a scanner) lets the read
+// pass and blocks only the replace.
+TEST(IniStore, OneBoundForTheWholeSave) {
+  struct Case {
+    const char* Name;
+    DWORD Share;        // of the first holder
+    int LetGoAt;        // the wait at which it lets go; 0: never
+    bool ReadOnlyNext;  // when it lets go, a holder that shares reading takes over for good
+    bool Saved;
+    int Waits;
+  } cases[] = {
+      {"exclusive, let go at 30", 0, 30, false, true, 30},
+      {"shares reading, let go at 30", FILE_SHARE_READ, 30, false, true, 30},
+      {"shares reading, held throughout", FILE_SHARE_READ, 0, false, false, TIniTries::kWaits},
+      {"exclusive until 60, then shares reading", 0, 60, true, false, TIniTries::kWaits},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTestFolder dir;
+    const String path = dir.File(u"KolaPeek2.ini");
+    const std::vector<uint8_t> before = SettingsOfOthers().ToBytes();
+    PutFile(path, before);
+    auto holder = std::make_unique<TFileHolder>(path, c.Share);
+    ASSERT_TRUE(holder->Held());
+
+    TIniSaveResult saved;
+    int waits = 0;
+    {
+      TRetryCounter counter([&](int wait) {
+        if (wait != c.LetGoAt) return;
+        holder->Release();
+        if (c.ReadOnlyNext) holder = std::make_unique<TFileHolder>(path, FILE_SHARE_READ);
+      });
+      saved = UpdateIniFile(path, [](TIniFile& ini) { IniWriteInteger(ini, u"ConfigShortcutForm", u"Left", 7); });
+      waits = counter.Count();
+    }
+    holder->Release();
+    EXPECT_EQ(static_cast<bool>(saved), c.Saved);
+    EXPECT_EQ(waits, c.Waits);
+    TIniFile expected = SettingsOfOthers();
+    IniWriteInteger(expected, u"ConfigShortcutForm", u"Left", 7);
+    EXPECT_EQ(FileBytes(path), c.Saved ? expected.ToBytes() : before);
+    EXPECT_EQ(dir.Names(), std::vector<String>{u"KolaPeek2.ini"});
+  }
+}
+
+// A file held at a load is waited for like a save's, and read once it is free.
+TEST(IniStore, ALoadWaitsForAFileHeldForAMoment) {
+  TTestFolder dir;
+  const String path = dir.File(u"KolaPeek2.ini");
+  PutFile(path, SettingsOfOthers().ToBytes());
+  TFileHolder holder(path);
+  ASSERT_TRUE(holder.Held());
+
+  TIniFile read;
+  int waits = 0;
+  {
+    TRetryCounter counter([&](int wait) {
+      if (wait == 40) holder.Release();
+    });
+    read = ReadIniFile(path);
+    waits = counter.Count();
+    EXPECT_FALSE(IniFileUnread(path));
+    EXPECT_TRUE(TakeUntoldUnreadIniFiles().empty());
+  }
+  EXPECT_EQ(read.ToBytes(), SettingsOfOthers().ToBytes());
+  EXPECT_EQ(waits, 40);
+}
+
+// A file that cannot be read at a load is not taken for an empty one: no save of this run
+// writes it, also once it is free again, and the note of it is taken once.
+TEST(IniStore, AFileUnreadAtALoadIsNeverWrittenByThisRun) {
+  TTestFolder dir;
+  const String path = dir.File(u"KolaPeek2.ini");
+  const std::vector<uint8_t> before = SettingsOfOthers().ToBytes();
+  PutFile(path, before);
+  const String other = dir.File(u"Other.ini");
+  TRetryCounter counter;
+  {
+    TFileHolder holder(path);
+    ASSERT_TRUE(holder.Held());
+    EXPECT_TRUE(ReadIniFile(path).Sections().empty());
+  }
+  EXPECT_EQ(counter.Count(), TIniTries::kWaits);
+  EXPECT_TRUE(IniFileUnread(path));
+  // Later loads give empty at once, under any spelling of the name.
+  EXPECT_TRUE(ReadIniFile(UpperCase(path)).Sections().empty());
+  EXPECT_EQ(counter.Count(), TIniTries::kWaits);
+
+  const TIniSaveResult saved =
+      UpdateIniFile(path, [](TIniFile& ini) { IniWriteInteger(ini, u"ConfigShortcutForm", u"Left", 7); });
+  EXPECT_EQ(saved.Kind, TIniSaveResult::LeftUnread);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(FileBytes(path), before);
+  // Other files are saved as ever.
+  EXPECT_TRUE(UpdateIniFile(other, [](TIniFile& ini) { IniWriteInteger(ini, u"S", u"k", 1); }));
+
+  const std::vector<TUnreadIniFile> untold = TakeUntoldUnreadIniFiles();
+  ASSERT_EQ(untold.size(), 1u);
+  EXPECT_EQ(untold[0].Path, path);
+  EXPECT_EQ(untold[0].Error, static_cast<uint32_t>(ERROR_SHARING_VIOLATION));
+  EXPECT_TRUE(TakeUntoldUnreadIniFiles().empty());
+  EXPECT_TRUE(IniFileUnread(path));
 }
 
 // A folder in the file's place is no settings file: a save fails at once and leaves it.
@@ -269,6 +329,7 @@ TEST(IniStore, OversizedOrOddFilesReadSafely) {
   CreateDirectoryW(W(folder), nullptr);
   EXPECT_FALSE(FileExists(folder));
   EXPECT_TRUE(ReadIniFile(folder).Sections().empty());
+  ForgetUnreadIniFiles();
 }
 
 // Two real processes save their own keys in a loop at the same moment; every save

@@ -1,9 +1,15 @@
 #pragma once
-// A fresh folder under the temporary folder for one test's files, removed with them.
+// A fresh folder under the temporary folder for one test's files, removed with them; a
+// real handle that holds a file; the waits of a load or save counted; message boxes
+// answered and kept.
 #include <windows.h>
 
+#include <functional>
+#include <thread>
 #include <vector>
 
+#include "app/common/KPLib.h"
+#include "app/settings/IniStore.h"
 #include "platform/base/String.h"
 #include "platform/base/Win32Str.h"
 
@@ -69,3 +75,85 @@ inline void PutFile(const String& path, const std::vector<uint8_t>& bytes) {
   WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   CloseHandle(h);
 }
+
+// Holds a file open, as a backup tool or an editor may, from a thread of its own until
+// told to let go: by default without sharing it, or sharing what share allows (reading,
+// say, but not its deletion, so it cannot be replaced).
+class TFileHolder {
+public:
+  explicit TFileHolder(const String& path, DWORD share = 0)
+      : FOpened(CreateEventW(nullptr, TRUE, FALSE, nullptr)), FRelease(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    FThread = std::thread([this, path, share] {
+      HANDLE file = CreateFileW(W(path), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
+      FHeld = file != INVALID_HANDLE_VALUE;
+      SetEvent(FOpened);
+      WaitForSingleObject(FRelease, INFINITE);
+      if (FHeld) CloseHandle(file);
+    });
+    WaitForSingleObject(FOpened, INFINITE);
+  }
+  ~TFileHolder() {
+    Release();
+    CloseHandle(FOpened);
+    CloseHandle(FRelease);
+  }
+  TFileHolder(const TFileHolder&) = delete;
+  TFileHolder& operator=(const TFileHolder&) = delete;
+
+  bool Held() const { return FHeld; }
+  // Returns once the file is closed.
+  void Release() {
+    SetEvent(FRelease);
+    if (FThread.joinable()) FThread.join();
+  }
+
+private:
+  HANDLE FOpened;
+  HANDLE FRelease;
+  bool FHeld = false;
+  std::thread FThread;
+};
+
+// Counts the waits of a load or save for a held file, for the length of a test; they
+// take no real time meanwhile. Notes of unread files go with it.
+class TRetryCounter {
+public:
+  explicit TRetryCounter(std::function<void(int)> onRetry = nullptr) {
+    IniRetryHook() = [this, onRetry](int wait) {
+      ++FCount;
+      if (onRetry) onRetry(wait);
+    };
+  }
+  ~TRetryCounter() {
+    IniRetryHook() = nullptr;
+    ForgetUnreadIniFiles();
+  }
+  TRetryCounter(const TRetryCounter&) = delete;
+  TRetryCounter& operator=(const TRetryCounter&) = delete;
+  int Count() const { return FCount; }
+
+private:
+  int FCount = 0;
+};
+
+// Answers every message box with OK and keeps its text and kind, for the length of a test.
+class TBoxRecorder {
+public:
+  struct TBox {
+    String Text;
+    TMsgDlgType Type;
+  };
+  TBoxRecorder()
+      : FSaved(SetMessageBoxAnswerer([this](const String& text, TMsgDlgType type, TMsgDlgButtons, const String&) {
+          Boxes.push_back({text, type});
+          return mrOk;
+        })) {}
+  ~TBoxRecorder() { SetMessageBoxAnswerer(FSaved); }
+  TBoxRecorder(const TBoxRecorder&) = delete;
+  TBoxRecorder& operator=(const TBoxRecorder&) = delete;
+
+  std::vector<TBox> Boxes;
+
+private:
+  TMessageBoxAnswerer FSaved;
+};

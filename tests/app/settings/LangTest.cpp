@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 #include "app/common/KPLib.h"
 #include "app/dialogs/About.h"
@@ -16,6 +17,7 @@
 #include "platform/base/Win32Str.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"
+#include "tests/app/settings/IniTestFiles.h"
 #include "tests/app/window/MainFormFixture.h"
 
 namespace {
@@ -242,6 +244,63 @@ TEST_F(Lang, AFileWithOnlyTheBoxTitleChangesOnlyThat) {
   ShowMessageBox(u"x", mtInformation, mbOK);
   ASSERT_EQ(FBoxCaptions.size(), 1u);
   EXPECT_EQ(FBoxCaptions[0], u"Viewer notice");
+}
+
+// At the start the settings file and the language file may be held by another program
+// for a moment: each is read once it is free, not taken for a missing one.
+TEST_F(Lang, FilesHeldForAMomentAtTheStartAreReadOnceFree) {
+  const String named = FDir + u"Held.lang";
+  WriteFileBytes(named, Utf16File({u"[Application]", u"Application.Title=Peek", u"[Lang: Msg]",
+                                   u"MsgErrorItemNotFound=Gone: [%s]"}));
+  WriteFileBytes(FIni, Utf16File({u"[Language]", u"LangFileName=" + named}));
+  std::unique_ptr<TFileHolder> holder = std::make_unique<TFileHolder>(FIni);
+  ASSERT_TRUE(holder->Held());
+  {
+    TRetryCounter counter([&](int wait) {
+      if (wait == 5) holder.reset();
+    });
+    InitLanguageIn(FDir, FIni, nullptr);
+    EXPECT_EQ(counter.Count(), 5);
+  }
+  EXPECT_EQ(LangFileName, named);
+
+  holder = std::make_unique<TFileHolder>(named);
+  ASSERT_TRUE(holder->Held());
+  {
+    TRetryCounter counter([&](int wait) {
+      if (wait == 5) holder.reset();
+    });
+    Apply();
+    EXPECT_EQ(counter.Count(), 5);
+    EXPECT_FALSE(IniFileUnread(named));
+  }
+  EXPECT_EQ(LangFileName, named);
+  EXPECT_EQ(Application().Title(), u"Peek");
+  EXPECT_EQ(MsgErrorItemNotFound, u"Gone: [%s]");
+  EXPECT_TRUE(FBoxes.empty());
+}
+
+// A language file held past the bound gives the built-in texts and stays the current
+// one: it is there, and the settings file keeps naming it.
+TEST_F(Lang, ALanguageFileHeldPastTheBoundGivesTheBuiltinTextsAndStaysCurrent) {
+  const String named = FDir + u"Held.lang";
+  const std::vector<uint8_t> bytes = Utf16File({u"[Application]", u"Application.Title=Peek"});
+  WriteFileBytes(named, bytes);
+  WriteFileBytes(FIni, Utf16File({u"[Language]", u"LangFileName=" + named}));
+  InitLanguageIn(FDir, FIni, nullptr);
+  TRetryCounter counter;
+  {
+    TFileHolder holder(named);
+    ASSERT_TRUE(holder.Held());
+    Apply();
+  }
+  EXPECT_EQ(LangFileName, named);
+  EXPECT_EQ(Application().Title(), u"KolaPeek2");
+  EXPECT_EQ(Globals(), BuiltinGlobals());
+  EXPECT_EQ(ReadFileBytes(named), bytes);
+  const std::vector<TUnreadIniFile> untold = TakeUntoldUnreadIniFiles();
+  ASSERT_EQ(untold.size(), 1u);
+  EXPECT_EQ(untold[0].Path, named);
 }
 
 TEST_F(Lang, PresentEmptyTabCaptionGivesEmptyAndDeletingTheLineBringsItBack) {

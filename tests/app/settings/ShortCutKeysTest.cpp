@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/common/KPLib.h"
 #include "app/settings/IniStore.h"
 #include "app/settings/ShortCutKeys.h"
 #include "tests/app/settings/IniTestFiles.h"
@@ -93,4 +94,55 @@ TEST(ShortCutKeys, FileRoundTrip) {
   EXPECT_EQ(second.QuitAll.ShortCut(), scCtrl | 'Q');
   ASSERT_TRUE(SaveShortCutKeys(second.List, path));
   EXPECT_EQ(FileBytes(path), saved);
+}
+
+// The key file held over the start: this session gets the two defaults, and no save of
+// this run writes the file, so the user's keys are still there for the next start.
+TEST(ShortCutKeys, AFileThatCannotBeReadGivesTheDefaultsAndIsKept) {
+  TTestFolder dir;
+  const String path = dir.File(u"Key.ini");
+  const std::vector<uint8_t> before = FileOf({{u"ActFileOpenFile", u"122,"}, {u"ActFileQuitAll", u"0,"}}).ToBytes();
+  PutFile(path, before);
+  TRetryCounter counter;
+  TBoxRecorder recorder;
+  TTestActions a;
+  {
+    TFileHolder holder(path);
+    ASSERT_TRUE(holder.Held());
+    LoadShortCutKeys(a.List, path);
+  }
+  EXPECT_EQ(a.QuitAll.ShortCut(), scCtrl | 'Q');
+  EXPECT_EQ(a.Help.ShortCut(), vkF1);
+  EXPECT_EQ(a.Open.ShortCut(), scNone);
+
+  EXPECT_FALSE(SaveShortCutKeys(a.List, path));
+  EXPECT_EQ(FileBytes(path), before);
+  EXPECT_TRUE(recorder.Boxes.empty());  // told once, at the start, by the window
+}
+
+// A save that fails says so, naming the file and the reason.
+TEST(ShortCutKeys, AFailedSaveIsShownWithTheFileAndTheReason) {
+  TTestFolder dir;
+  const String path = dir.File(u"Key.ini");
+  const std::vector<uint8_t> before = FileOf({{u"ActFileOpenFile", u"122,"}}).ToBytes();
+  PutFile(path, before);
+  TTestActions a;
+  TBoxRecorder recorder;
+  {
+    TRetryCounter counter;
+    TFileHolder holder(path);
+    ASSERT_TRUE(holder.Held());
+    EXPECT_FALSE(SaveShortCutKeys(a.List, path));
+  }
+  EXPECT_EQ(FileBytes(path), before);
+  ASSERT_EQ(recorder.Boxes.size(), 1u);
+  const String& text = recorder.Boxes[0].Text;
+  EXPECT_EQ(recorder.Boxes[0].Type, mtError);
+  EXPECT_NE(text.find(path), String::npos) << ToUtf8(text);
+  EXPECT_NE(text.find(SysErrorMessage(ERROR_SHARING_VIOLATION)), String::npos) << ToUtf8(text);
+
+  // Saved, it says nothing.
+  recorder.Boxes.clear();
+  EXPECT_TRUE(SaveShortCutKeys(a.List, path));
+  EXPECT_TRUE(recorder.Boxes.empty());
 }
