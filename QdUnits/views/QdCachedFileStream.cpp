@@ -26,16 +26,6 @@ bool IsUncPath(StringView path) {
          std::all_of(path.begin(), path.end(), IsValidPathChar);
 }
 
-String FullPathName(const String& path) {
-  DWORD needed = GetFullPathNameW(W(path), 0, nullptr, nullptr);
-  if (needed == 0) return path;
-  String full(needed, u'\0');
-  DWORD n = GetFullPathNameW(W(path), needed, W(full), nullptr);
-  if (n == 0 || n >= needed) return path;
-  full.resize(n);
-  return full;
-}
-
 // Wraps like the two's-complement sum instead of overflowing: Seek tests no bounds.
 int64_t AddWrapping(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
@@ -59,6 +49,16 @@ TQdFileOpenFlags TranslateFileMode(uint16_t AMode) {
     case fmShareDenyRead: share = FILE_SHARE_WRITE; break;
   }
   return {access, share, OPEN_EXISTING};
+}
+
+String FullPathName(const String& APath) {
+  DWORD needed = GetFullPathNameW(W(APath), 0, nullptr, nullptr);
+  if (needed == 0) return APath;
+  String full(needed, u'\0');
+  DWORD n = GetFullPathNameW(W(APath), needed, W(full), nullptr);
+  if (n == 0 || n >= needed) return APath;
+  full.resize(n);
+  return full;
 }
 
 String MakeLongPathName(const String& APath) {

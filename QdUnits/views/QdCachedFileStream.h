@@ -21,6 +21,10 @@ struct TQdFileOpenFlags {
 };
 TQdFileOpenFlags TranslateFileMode(uint16_t AMode);
 
+// The path made full against the current folder (runs of separators become one); the
+// path itself when the system cannot.
+String FullPathName(const String& APath);
+
 // The "\\?\" form of a path, so that names beyond 260 characters open.
 String MakeLongPathName(const String& APath);
 

@@ -360,7 +360,8 @@ void PrepareOpenDialog(TOpenDialog& dialog, const String& fileName, const String
   if (replaceName || dialog.FileName().empty()) dialog.SetFileName(fileName);
   dialog.SetInitialDir(IsDirectory(initialDir) ? initialDir : ExecutableFolder());
   dialog.SetFilter(filter);
-  dialog.SetOptions(ofHideReadOnly | ofAllowMultiSelect | ofEnableSizing | ofDontAddToRecent);
+  // The process's folder stays where it is: names given relative to it are still held.
+  dialog.SetOptions(ofHideReadOnly | ofAllowMultiSelect | ofEnableSizing | ofDontAddToRecent | ofNoChangeDir);
 }
 
 void AddSecondaryShortCut(TAction& action, TShortCut key) {

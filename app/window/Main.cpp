@@ -1015,6 +1015,9 @@ void TMainForm::ActViewToggleShowInFullScreenExecute() {
     for (TControl* c : std::initializer_list<TControl*>{Splitter001, ListPanel, Spacer001, InfoPanel}) c->Hide();
   } else {
     FFullScreen = false;
+    // Out of the maximised state first: a window maximised again while already maximised
+    // keeps its frameless rectangle, and the frame would land inside the screen.
+    SetWindowState(wsNormal);
     SetBorderStyle(bsSizeable);
     SetMenu(MainMenu1.get());
     if (FHasNormalPlacement) {
@@ -1110,7 +1113,11 @@ void TMainForm::OpenCommandLineFiles() {
 void TMainForm::OpenFiles(const std::vector<String>& names) {
   std::vector<String> folders;
   std::vector<String> files;
-  for (const String& name : names) {
+  for (const String& given : names) {
+    // A list keeps its names for its whole life and may travel to a window whose process
+    // stands in another folder: a name relative to this process's folder becomes full
+    // here, while it still names what the user meant.
+    const String name = FullPathName(given);
     if (IsDirectory(name))
       folders.push_back(name);
     else if (FileExists(name))

@@ -97,7 +97,18 @@ bool TOpenDialog::Execute(HWND owner) {
     record.lpfnHook = GrowBufferHook;
     record.lCustData = reinterpret_cast<LPARAM>(&buffer);
   }
-  if (!GetOpenFileNameW(&record)) return false;
+  // Windows' open dialog ignores OFN_NOCHANGEDIR (only the save dialog honours it): the
+  // folder the option keeps is put back here.
+  String currentDir;
+  if (FOptions & ofNoChangeDir) {
+    const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+    currentDir.assign(needed, u'\0');
+    const DWORD length = needed ? GetCurrentDirectoryW(needed, reinterpret_cast<wchar_t*>(currentDir.data())) : 0;
+    currentDir.resize(length < needed ? length : 0);
+  }
+  const BOOL chosen = GetOpenFileNameW(&record);
+  if (!currentDir.empty()) SetCurrentDirectoryW(reinterpret_cast<const wchar_t*>(currentDir.c_str()));
+  if (!chosen) return false;
 
   FFiles = SplitSelection(record.lpstrFile);
   if (FFiles.empty()) return false;

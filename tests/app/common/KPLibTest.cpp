@@ -539,7 +539,7 @@ TEST_F(KPLibTest, PrepareOpenDialog) {
     EXPECT_EQ(dialog.InitialDir(), folder);
     EXPECT_EQ(dialog.Filter(), u"All|*.*");
     EXPECT_EQ(dialog.Options(), static_cast<TOpenOptions>(ofHideReadOnly | ofAllowMultiSelect | ofEnableSizing |
-                                                          ofDontAddToRecent));
+                                                          ofDontAddToRecent | ofNoChangeDir));
   }
   TOpenDialog dialog;
   PrepareOpenDialog(dialog, u"", folder + u"\\missing", false, u"");

@@ -7,6 +7,7 @@
 #include "QdUnits/controls/QdSpinEdit.h"
 #include "app/dialogs/Option.h"
 #include "tests/app/dialogs/IconProbe.h"
+#include "tests/platform/ui/WindowCapture.h"
 
 #include <cstdio>
 
@@ -234,15 +235,18 @@ void MainFormTest::CheckFullScreenCoversTheMonitor(bool maximised) {
   // The pointer waits in the middle of the screen, away from the strip.
   MovePointer((monitor.left + monitor.right) / 2, (monitor.top + monitor.bottom) / 2);
   Pump();
-
-  form.ActViewToggleShowInFullScreenExecute();
-  // The client area is the monitor, and the strip's top row is the screen's top row.
   auto clientOnScreen = [&] {
     RECT client;
     GetClientRect(form.Handle(), &client);
     MapWindowPoints(form.Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
     return RectText(client);
   };
+  // The window as it is, frame and all, whatever size the system gives a frame.
+  const std::string windowBefore = RectText(ScreenRectOf(form));
+  const std::string clientBefore = clientOnScreen();
+
+  form.ActViewToggleShowInFullScreenExecute();
+  // The client area is the monitor, and the strip's top row is the screen's top row.
   PumpUntil([&] { return form.FullScreen() && clientOnScreen() == RectText(monitor); });
   ASSERT_TRUE(form.FullScreen());
   ASSERT_EQ(form.Menu(), nullptr);
@@ -265,11 +269,18 @@ void MainFormTest::CheckFullScreenCoversTheMonitor(bool maximised) {
   MovePointer((monitor.left + monitor.right) / 2, (monitor.top + monitor.bottom) / 2);
 
   form.ActViewToggleShowInFullScreenExecute();
-  PumpUntil([&] { return !form.FullScreen() && form.WindowState() == (maximised ? wsMaximized : wsNormal); });
+  PumpUntil([&] {
+    return !form.FullScreen() && form.WindowState() == (maximised ? wsMaximized : wsNormal) &&
+           RectText(ScreenRectOf(form)) == windowBefore && clientOnScreen() == clientBefore;
+  });
   EXPECT_FALSE(form.FullScreen());
   EXPECT_EQ(form.Menu(), form.MainMenu1.get());
   EXPECT_EQ(form.BorderStyle(), bsSizeable);
   EXPECT_EQ(form.WindowState(), maximised ? wsMaximized : wsNormal);
+  // The same window as before: a maximised one has its frame beyond the screen again.
+  EXPECT_EQ(RectText(ScreenRectOf(form)), windowBefore);
+  EXPECT_EQ(clientOnScreen(), clientBefore);
+  if (maximised) SaveScreenAreaPng(monitor, u"full-screen-left-maximised.png");
   WINDOWPLACEMENT after{sizeof after};
   ASSERT_TRUE(GetWindowPlacement(form.Handle(), &after));
   EXPECT_EQ(after.showCmd, before.showCmd);

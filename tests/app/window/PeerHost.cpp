@@ -80,7 +80,9 @@ TPeerHost::TPeerHost(const TPeerHostOptions& options) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(nullptr, W(command), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+  const std::wstring workDir = options.WorkDir.wstring();
+  if (!CreateProcessW(nullptr, W(command), nullptr, nullptr, FALSE, 0, nullptr,
+                      workDir.empty() ? nullptr : workDir.c_str(), &startup, &info))
     Fail("cannot start the host");
   CloseHandle(info.hThread);
   FProcess = TOwnedHandle(info.hProcess);

@@ -57,6 +57,7 @@ struct TPeerMenuItem {
 struct TPeerHostOptions {
   std::filesystem::path Dir;  // settings folder (made when missing, given the button sheet)
   std::vector<String> Files;  // the command line
+  std::filesystem::path WorkDir;  // the process's current folder; empty: this process's
   // When both are set, the window writes Name into CloseLog when a WM_CLOSE reaches it.
   String Name;
   std::filesystem::path CloseLog;

@@ -30,6 +30,7 @@
 
 #include "QdUnits/controls/QdTabSet.h"
 #include "app/common/KPLib.h"
+#include "app/formats/CommandLine.h"
 #include "app/settings/Ini.h"
 #include "app/window/Main.h"
 #include "app/window/QdFileList.h"
@@ -494,11 +495,9 @@ void StartPipeThread() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  std::vector<String> args;
-  for (int i = 1; i < argc; ++i) args.push_back(ToString(argv[i]));
-  LocalFree(argv);
+  // Split as the program splits its own command line, so the files after "--" reach the
+  // window as they would reach KolaPeek2.exe.
+  std::vector<String> args = CommandLineArguments(ToString(GetCommandLineW()));
   auto dash = std::find(args.begin(), args.end(), u"--");
   if (dash == args.end() || dash - args.begin() < 2) return 1;
   Host.PipeName = args[0];

@@ -190,6 +190,11 @@ class PeersProcessTest : public ::testing::Test {
     std::ofstream(SDir / "folder" / "x2.txt", std::ios::binary) << "two";
     std::ofstream(SDir / "folder2" / "y1.txt", std::ios::binary) << "why";
     std::ofstream(SDir / "folder3" / "z1.txt", std::ios::binary) << "zed";
+    fs::create_directories(SDir / "start" / "sub");
+    fs::create_directories(SDir / "start" / "My Folder");
+    std::ofstream(SDir / "start" / "b.txt", std::ios::binary) << "bee\r\n";
+    std::ofstream(SDir / "start" / "sub" / "s.txt", std::ios::binary) << "ess\r\n";
+    std::ofstream(SDir / "start" / "My Folder" / "m1.txt", std::ios::binary) << "em\r\n";
   }
   static void TearDownTestSuite() {
     std::error_code ignored;
@@ -373,6 +378,46 @@ TEST_F(PeersProcessTest, MergeTakesEveryListWithFilesAndTheOtherWindowCloses) {
   EXPECT_FALSE(after.Tabs[folder].Caption.empty());
   EXPECT_TRUE(a.Boxes().empty());
   SaveScreenAreaPng(WindowRect(a.Window()), u"peers-after-merge.png");
+}
+
+// KolaPeek2.exe b.txt sub\s.txt "...\My Folder\\" started in the folder of b.txt: each
+// name is one file or folder for as long as its list lives, also in a window whose
+// process stands in another folder.
+TEST_F(PeersProcessTest, NamesGivenRelativeToTheStartFolderNameTheSameFilesInAnotherWindow) {
+  const fs::path start = SDir / "start";
+  const String folder = PathText(start / "My Folder");
+  const std::vector<String> loose = {PathText(start / "b.txt"), PathText(start / "sub" / "s.txt")};
+  TPeerHost& a = Start({Path("own.txt")});
+  TPeerHostOptions options;
+  options.Dir = SDir / ("host-" + std::to_string(++FHostCount));
+  options.Files = {u"b.txt", u"sub\\s.txt", folder + u"\\\\"};
+  options.WorkDir = start;
+  FHosts.push_back(std::make_unique<TPeerHost>(options));
+  TPeerHost& b = *FHosts.back();
+
+  const TPeerTabs started = b.Tabs();
+  const int startedLoose = IndexOfLooseTab(started, loose[0]);
+  ASSERT_GE(startedLoose, 0);
+  EXPECT_EQ(started.Tabs[startedLoose].Names, loose);
+  const int startedFolder = IndexOfFolder(started, folder);
+  ASSERT_GE(startedFolder, 0);
+  EXPECT_EQ(started.Tabs[startedFolder].Caption, u"My Folder");
+  EXPECT_EQ(started.Tabs[startedFolder].Names, std::vector<String>{PathText(start / "My Folder" / "m1.txt")});
+  EXPECT_TRUE(b.Boxes().empty());
+
+  ASSERT_TRUE(a.Run(u"ActWindowMergeWindows", kMergeTimeout));
+  EXPECT_TRUE(b.WaitForExit(kGuardMs));
+  const TPeerTabs merged = a.Tabs();
+  const int arrived = IndexOfLooseTab(merged, loose[0]);
+  ASSERT_GE(arrived, 0);
+  // Shown here, each file opens and stays in its list.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(a.Call({u"select", IntToStr(arrived)}), IntToStr(arrived));
+    EXPECT_TRUE(a.Run(u"ActFileOpenNextFile"));
+  }
+  const TPeerTabs shown = a.Tabs();
+  EXPECT_EQ(shown.Tabs[arrived].Names, loose);
+  EXPECT_TRUE(a.Boxes().empty()) << (a.Boxes().empty() ? "" : ToUtf8(a.Boxes().front()));
 }
 
 TEST_F(PeersProcessTest, MergeWithAWindowOfEmptyTabsAddsNoTabAndClosesIt) {
