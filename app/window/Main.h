@@ -343,6 +343,9 @@ class TMainForm : public TForm, public IOptionFormHost {
   // Runs as this window begins an answer (-1) and before each piece of it goes out (0
   // first); tests stall it.
   std::function<void(int piece)> OnPeerPieceSending;
+  // Sends each piece of an answer, as SendMessageTimeoutW does (that call when unset).
+  // Tests put in the timing of Windows, whose bound covers a message being handled too.
+  std::function<LRESULT(HWND, UINT, WPARAM, LPARAM, UINT, UINT, PDWORD_PTR)> PeerSendMessageTimeout;
   // Runs when another window's answer is complete, before its lists are read; tests stall it.
   std::function<void()> OnPeerListsTaking;
   // The Window menu opening: the program's windows, this one checked.

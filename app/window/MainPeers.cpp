@@ -189,8 +189,9 @@ struct TMainForm::TPeerState {
           // (it takes a piece at once then, and answers that it did not take it) or hangs.
           COPYDATASTRUCT message{data, static_cast<DWORD>(bytes.size()), const_cast<uint8_t*>(bytes.data())};
           DWORD_PTR taken = 0;
-          if (SendMessageTimeoutW(asker, WM_COPYDATA, reinterpret_cast<WPARAM>(self),
-                                  reinterpret_cast<LPARAM>(&message), SMTO_NORMAL, patience, &taken))
+          const auto send = form.PeerSendMessageTimeout ? form.PeerSendMessageTimeout : SendMessageTimeoutW;
+          if (send(asker, WM_COPYDATA, reinterpret_cast<WPARAM>(self), reinterpret_cast<LPARAM>(&message),
+                   SMTO_NORMAL, patience, &taken))
             return taken != 0;
           late = true;
           return false;

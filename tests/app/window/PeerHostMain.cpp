@@ -13,7 +13,9 @@
 // "answerhold" holds the first answer before it is made, handling only messages sent to
 // the window, until "wake" ("holds" counts), and "stalltaking" blocks it before it reads
 // an answer it took ("stalls" counts those). "clock" gives the window's waits a clock
-// that only "tick" moves.
+// that only "tick" moves. "boundedsends" makes the window send its pieces with the timing
+// of Windows, each giving up when "expire" says its bound passed ("expired" counts).
+// "idle" answers once the window's thread has handled what was queued for it before.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -47,6 +49,7 @@ constexpr UINT WM_HOST_COMMAND = WM_APP + 1;  // wParam: the request, lParam: it
 constexpr UINT WM_HOST_START = WM_APP + 2;    // the loop runs and the window is shown
 constexpr UINT WM_HOST_HANG = WM_APP + 3;     // wParam: milliseconds
 constexpr UINT WM_HOST_RUN_LATER = WM_APP + 4;  // lParam: a heap std::vector<String>
+constexpr UINT WM_HOST_IDLE = WM_APP + 5;       // lParam: an event set once it is handled
 
 struct THost {
   String PipeName;
@@ -64,9 +67,19 @@ struct THost {
   std::atomic<int> PiecesReached{0};
   std::atomic<int> AnswerHolds{0};   // answers begun since "answerhold"
   std::atomic<uint64_t> Clock{0};    // the window's clock once "clock" gave it one
+  HANDLE ExpireEvent = nullptr;      // "expire": the bound of the piece being sent has passed
+  std::atomic<int> SendsExpired{0};  // sends that gave up on "expire"
 };
 
 THost Host;
+
+struct TOwnedEvent {
+  HANDLE Handle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  TOwnedEvent() = default;
+  TOwnedEvent(const TOwnedEvent&) = delete;
+  TOwnedEvent& operator=(const TOwnedEvent&) = delete;
+  ~TOwnedEvent() { CloseHandle(Handle); }
+};
 
 void StartPipeThread();
 
@@ -249,6 +262,70 @@ String StallTaking(TMainForm& form) {
   return u"ok";
 }
 
+// Sends the window's pieces with the timing of Windows, where a send gives up once its
+// bound has passed even while the receiver handles the message (Wine's bound covers only
+// the wait before). A thread of its own sends each piece; the window waits for it,
+// handling what is sent to it, until it is done or "expire" says the bound passed. A
+// piece given up on still reaches the receiver, as there.
+String BoundSendsByExpiry(TMainForm& form) {
+  ResetEvent(Host.ExpireEvent);
+  Host.SendsExpired = 0;
+  form.PeerSendMessageTimeout = [](HWND to, UINT msg, WPARAM wParam, LPARAM lParam, UINT, UINT,
+                                   PDWORD_PTR result) -> LRESULT {
+    struct TSend {
+      HWND To;
+      UINT Msg;
+      WPARAM WParam;
+      COPYDATASTRUCT Data;
+      std::vector<uint8_t> Bytes;
+      DWORD_PTR Result = 0;
+      LRESULT Sent = 0;
+    };
+    auto send = std::make_shared<TSend>();
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    send->To = to;
+    send->Msg = msg;
+    send->WParam = wParam;
+    send->Bytes.assign(static_cast<const uint8_t*>(data->lpData),
+                       static_cast<const uint8_t*>(data->lpData) + data->cbData);
+    send->Data = {data->dwData, data->cbData, send->Bytes.data()};
+    auto* owned = new std::shared_ptr<TSend>(send);
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void* param) -> DWORD {
+          std::unique_ptr<std::shared_ptr<TSend>> owner(static_cast<std::shared_ptr<TSend>*>(param));
+          TSend& s = **owner;
+          s.Sent = SendMessageTimeoutW(s.To, s.Msg, s.WParam, reinterpret_cast<LPARAM>(&s.Data), SMTO_NORMAL, 600000,
+                                       &s.Result);
+          return 0;
+        },
+        owned, 0, nullptr);
+    if (!thread) {
+      delete owned;
+      return 0;
+    }
+    HANDLE waits[] = {thread, Host.ExpireEvent};
+    for (;;) {
+      const DWORD woke = MsgWaitForMultipleObjects(2, waits, FALSE, INFINITE, QS_SENDMESSAGE);
+      if (woke == WAIT_OBJECT_0) {
+        CloseHandle(thread);
+        if (result) *result = send->Result;
+        return send->Sent;
+      }
+      if (woke == WAIT_OBJECT_0 + 1) {
+        CloseHandle(thread);
+        ResetEvent(Host.ExpireEvent);
+        ++Host.SendsExpired;
+        SetLastError(ERROR_TIMEOUT);
+        return 0;
+      }
+      MSG peeked;
+      PeekMessageW(&peeked, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+  };
+  return u"ok";
+}
+
 String RunAction(TMainForm& form, const String& name) { return Num(form.Action(name).Execute()); }
 
 String Command(const std::vector<String>& words) {
@@ -309,6 +386,7 @@ String Command(const std::vector<String>& words) {
     return Num(IsWindowVisible(form->Handle()) != 0);
   }
   if (verb == u"stalltaking") return StallTaking(*form);
+  if (verb == u"boundedsends") return BoundSendsByExpiry(*form);
   if (verb == u"waitms") {
     form->PeerWaitMs = static_cast<DWORD>(intArg(1));
     return u"ok";
@@ -320,6 +398,12 @@ String Command(const std::vector<String>& words) {
     return u"ok";
   }
   if (verb == u"laterdone") return Num(Host.LaterDone.load());
+  if (verb == u"focus") {
+    // The foreground and this thread's active window as the window sees them, and
+    // whether it is minimised.
+    return HandleText(GetForegroundWindow()) + u"\t" + HandleText(GetActiveWindow()) + u"\t" +
+           Num(IsIconic(form->Handle()) != 0);
+  }
   if (verb == u"minimise") {
     ShowWindow(form->Handle(), SW_MINIMIZE);
     return Num(IsIconic(form->Handle()) != 0);
@@ -377,6 +461,9 @@ LRESULT CALLBACK HostWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       case WM_HOST_HANG:
         SetEvent(Host.Hanging);
         WaitForSingleObject(Host.WakeEvent, static_cast<DWORD>(wParam));
+        return 0;
+      case WM_HOST_IDLE:
+        SetEvent(reinterpret_cast<HANDLE>(lParam));
         return 0;
       case WM_HOST_RUN_LATER: {
         std::unique_ptr<std::vector<String>> words(reinterpret_cast<std::vector<String>*>(lParam));
@@ -443,6 +530,17 @@ DWORD WINAPI PipeThread(void*) {
     } else if (words[0] == u"stalls") {
       // Taken here: the window's thread may be the one stalled.
       answer = IntToStr(Host.TakingStalls.load());
+    } else if (words[0] == u"idle") {
+      // Answered once the window's thread has handled what was sent and posted to it
+      // before.
+      TOwnedEvent handled;
+      PostMessageW(Host.Window, WM_HOST_IDLE, 0, reinterpret_cast<LPARAM>(handled.Handle));
+      answer = WaitForSingleObject(handled.Handle, 600000) == WAIT_OBJECT_0 ? u"ok" : u"busy";
+    } else if (words[0] == u"expire") {
+      SetEvent(Host.ExpireEvent);
+      answer = u"ok";
+    } else if (words[0] == u"expired") {
+      answer = IntToStr(Host.SendsExpired.load());
     } else if (words[0] == u"holds") {
       answer = IntToStr(Host.AnswerHolds.load());
     } else if (words[0] == u"reached") {
@@ -510,6 +608,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   Host.WakeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   Host.Hanging = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  Host.ExpireEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   Host.PieceGate = CreateSemaphoreW(nullptr, 0, 1 << 30, nullptr);
   WNDCLASSW wc{};
   wc.lpfnWndProc = HostWndProc;

@@ -14,7 +14,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/window/QdFileList.h"
@@ -130,6 +129,46 @@ bool Settled(TPeerHost& host, int count = 1) {
   } catch (const std::exception&) {
     return !host.Running();
   }
+}
+
+// Foreground, activation and order as the windows report them, each after it handled
+// what was queued for it; empty while they disagree on the foreground, or while the
+// window that has it has not yet taken it (its activation is still on its way).
+String SettledView(const std::vector<TPeerHost*>& hosts) {
+  for (TPeerHost* host : hosts)
+    if (host->Call({u"idle"}) != u"ok") return {};
+  String view;
+  HWND foreground = nullptr;
+  bool taken = true;  // a foreground outside these windows is theirs to settle
+  for (TPeerHost* host : hosts) {
+    const String focus = host->Call({u"focus"});
+    const std::vector<String> fields = SplitText(focus, u'\t');
+    if (fields.size() != 3) return {};
+    const std::vector<HWND> reported = HandlesFromText(fields[0]);
+    const HWND seen = reported.empty() ? nullptr : reported[0];
+    if (host == hosts.front()) foreground = seen;
+    if (seen != foreground) return {};
+    if (seen == host->Window()) taken = HandlesFromText(fields[1]) == std::vector<HWND>{host->Window()};
+    view += focus + u"\n";
+  }
+  if (!taken) return {};
+  for (HWND wnd : HostWindowsInZOrder(*hosts.front())) view += IntToStr(reinterpret_cast<uintptr_t>(wnd)) + u" ";
+  return view;
+}
+
+// Waits until the windows have settled: the window that has the foreground has taken it,
+// and a further round, in which every window handled what was queued for it, changes
+// nothing that they report.
+bool WaitUntilSettled(const std::vector<TPeerHost*>& hosts) {
+  String last;
+  return PumpUntil(
+      [&] {
+        const String view = SettledView(hosts);
+        const bool same = !view.empty() && view == last;
+        last = view;
+        return same;
+      },
+      kGuardMs);
 }
 
 int IndexOfFolder(const TPeerTabs& tabs, const String& folder) {
@@ -296,10 +335,14 @@ TEST_F(PeersProcessTest, TheWindowMenuListsEveryWindowAndChecksItsOwn) {
   }
 }
 
+// Activation between processes lands late under Wine: each step starts once the windows
+// have settled, so that an activation still on its way from before cannot raise a window
+// in the middle of a switch.
 TEST_F(PeersProcessTest, SwitchingVisitsEveryWindowAndRestoresAMinimisedOne) {
   TPeerHost& a = Start({Path("own.txt")});
   TPeerHost& b = Start({Path("a.txt")});
-  Start({Path("b.dat")});
+  TPeerHost& c = Start({Path("b.dat")});
+  const std::vector<TPeerHost*> hosts = {&a, &b, &c};
   ASSERT_EQ(b.Call({u"minimise"}), u"1");
   // The restore waits no shorter than a loaded machine needs.
   ASSERT_EQ(a.Call({u"waitms", IntToStr(kGuardMs)}), u"ok");
@@ -307,6 +350,7 @@ TEST_F(PeersProcessTest, SwitchingVisitsEveryWindowAndRestoresAMinimisedOne) {
   std::set<HWND> visited;
   for (int step = 0; step < 3; ++step) {
     SCOPED_TRACE(step);
+    ASSERT_TRUE(WaitUntilSettled(hosts));
     ASSERT_TRUE(a.Run(u"ActWindowSwitchWindow"));
     // The lowest window of the order the window found as it switched.
     const std::vector<HWND> order = HandlesFromText(a.Call({u"peers"}));
@@ -550,25 +594,30 @@ TEST_F(PeersProcessTest, AnAnswerIsWaitedForWhileItsPiecesComeAndLeftWhenTheySto
 }
 
 // The merging window reads the lists while the answering window waits for the last piece
-// to be taken; when that takes longer than the answering window's bound, its quit still
-// ends it, so the lists do not stay in both windows. (Wine 8 lets a sent message that is
-// being handled outlast the sender's bound, so here the quit comes the ordinary way.)
+// to be taken. Where the answering window's bound passes meanwhile (on Windows it covers
+// a message being handled; the window here sends with that timing, and the test says
+// when the bound has passed), its send gives up; the quit that comes once the lists are
+// taken must still end it, so that the lists do not stay in both windows.
 TEST_F(PeersProcessTest, AWindowLeftWaitingOnItsLastPieceStillQuitsOnceTheListsAreTaken) {
-  constexpr DWORD kAnswerBound = 300;
   TPeerHost& a = Start({Path("own.txt")});
   TPeerHost& b = Start({PathText(SDir / "folder")});
   const std::vector<String> expected = Joined(TabKeys(a.Tabs()), TabKeys(b.Tabs()));
-  ASSERT_EQ(b.Call({u"waitms", IntToStr(kAnswerBound)}), u"ok");
+  // The merging window waits for the answer however long the test holds it.
+  ASSERT_EQ(a.Call({u"clock"}), u"ok");
   ASSERT_EQ(a.Call({u"stalltaking"}), u"ok");
+  ASSERT_EQ(b.Call({u"boundedsends"}), u"ok");
   ASSERT_EQ(a.Call({u"later", u"ActWindowMergeWindows", u""}), u"ok");
   ASSERT_TRUE(PumpUntil([&] { return a.Call({u"stalls"}) == u"1"; }, kGuardMs));
-  // Well past the answering window's bound: it stops waiting for the piece. (Were it
-  // slower than that, the quit would come in time the ordinary way: the same end.)
-  std::this_thread::sleep_for(std::chrono::milliseconds(3 * kAnswerBound));
+  // The last piece is in and being read: the answering window gives up waiting for it,
+  // and is back in its loop before the merging window goes on.
+  ASSERT_EQ(b.Call({u"expire"}), u"ok");
+  ASSERT_TRUE(PumpUntil([&] { return b.Call({u"expired"}) == u"1"; }, kGuardMs));
   ASSERT_EQ(a.Call({u"wake"}), u"ok");
-  EXPECT_TRUE(PumpUntil([&] { return Settled(a); }, kGuardMs));
-  EXPECT_TRUE(b.WaitForExit(kGuardMs));
+  ASSERT_TRUE(PumpUntil([&] { return Settled(a); }, kGuardMs));
   EXPECT_EQ(TabKeys(a.Tabs()), expected);
+  // The quit was handled inside the merging window's send: the window is on its way out.
+  ASSERT_FALSE(b.Alive());
+  EXPECT_TRUE(b.WaitForExit(kGuardMs));
   EXPECT_TRUE(a.Boxes().empty());
 }
 

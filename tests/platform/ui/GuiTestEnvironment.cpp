@@ -96,7 +96,14 @@ void TypeKey(WORD key, TShiftState shift) {
   SetKeyboardState(saved);
 }
 
-void GuiTest::SetUp() { ReportedErrors().clear(); }
+void GuiTest::SetUp() {
+  ReportedErrors().clear();
+  // The mouse starts over no control and away from where tests put their forms, with
+  // no move of an earlier test still queued.
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+  Pump();
+  Application().SetMouseControl(nullptr);
+}
 
 void GuiTest::TearDown() {
   for (auto it = FForms.rbegin(); it != FForms.rend(); ++it) (*it)->Free();
