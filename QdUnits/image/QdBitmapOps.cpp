@@ -252,7 +252,9 @@ TPixelRows RowsOf(const TBitmap& ABitmap) {
   return rows;
 }
 
-TPixelTarget TargetOf(TBitmap& ABitmap) {
+}  // namespace
+
+TPixelTarget PixelTargetOf(TBitmap& ABitmap) {
   TPixelTarget target;
   target.Width = ABitmap.Width();
   target.Height = ABitmap.Height();
@@ -261,14 +263,12 @@ TPixelTarget TargetOf(TBitmap& ABitmap) {
   return target;
 }
 
-}  // namespace
-
 void TurnInvertBitmap(const TBitmap& ASource, TBitmap& ADest, int AAngle, bool AInvert) {
   const TPixelRows rows = RowsOf(ASource);
   int width = 0, height = 0;
   TurnedSize(rows.Width, rows.Height, AAngle, width, height);
   Prepare24(ADest, width, height);
-  TurnAndInvert(rows, AAngle, AInvert, TargetOf(ADest));
+  TurnAndInvert(rows, AAngle, AInvert, PixelTargetOf(ADest));
 }
 
 void ShrinkTurnedBitmap(const TBitmap& ASource, TBitmap& ADest, int AAngle, bool AInvert, double ARate) {
@@ -277,7 +277,7 @@ void ShrinkTurnedBitmap(const TBitmap& ASource, TBitmap& ADest, int AAngle, bool
   int width = 0, height = 0;
   TurnedSize(rows.Width, rows.Height, AAngle, width, height);
   Prepare24(ADest, ShrunkSide(width, ARate), ShrunkSide(height, ARate));
-  ShrinkTurned(rows, AAngle, AInvert, TargetOf(ADest));
+  ShrinkTurned(rows, AAngle, AInvert, PixelTargetOf(ADest));
 }
 
 void IconToPng(const TIcon& AIcon, TPngImage& APng) {

@@ -3,6 +3,7 @@
 // reduction, bilinear enlargement, quarter turns, inversion, and the conversions between
 // icons and PNG images that the two icon picture classes use.
 #include "QdUnits/image/QdIconList.h"
+#include "QdUnits/image/QdImageViewMath.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/PngImage.h"
 
@@ -42,6 +43,8 @@ void TurnInvertBitmap(const TBitmap& ASource, TBitmap& ADest, int AAngle, bool A
 // ADest = the pixels RotateBitmap, InvertBitmap and ShrinkAverage (ARate < 1) would give
 // one after the other; nothing when ARate >= 1.
 void ShrinkTurnedBitmap(const TBitmap& ASource, TBitmap& ADest, int AAngle, bool AInvert, double ARate);
+// The pixel memory of a 24-bit bitmap, for the arithmetic that writes into it.
+TPixelTarget PixelTargetOf(TBitmap& ABitmap);
 
 // APng = the icon's colours with its transparency as alpha (raises EInvalidGraphic for
 // an empty icon).

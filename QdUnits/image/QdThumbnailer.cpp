@@ -228,15 +228,6 @@ void PrepareReduced(TBitmap& ABitmap, TSize AImage, double ARate) {
   ABitmap.SetTransparentColor(clNone);
 }
 
-TPixelTarget TargetOf(TBitmap& ABitmap) {
-  TPixelTarget target;
-  target.Width = ABitmap.Width();
-  target.Height = ABitmap.Height();
-  target.RowBytes = ABitmap.RowBytes();
-  target.Bits = target.Height > 0 ? ABitmap.ScanLine(0) : nullptr;
-  return target;
-}
-
 }  // namespace
 
 // A decoder's rows, top down: a picture that is reduced goes through the box filter band
@@ -250,7 +241,7 @@ class TQdThumbnailer::TRowTaker {
         FRate(ReductionRate(FImage, FTarget)) {
     if (FRate < 1) {
       PrepareReduced(FBitmap, FImage, FRate);
-      FShrinker = std::make_unique<TBandShrinker>(AWidth, AHeight, TargetOf(FBitmap));
+      FShrinker = std::make_unique<TBandShrinker>(AWidth, AHeight, PixelTargetOf(FBitmap));
     } else {
       MakeRows(FBitmap, AWidth, AHeight);
     }
