@@ -1,6 +1,6 @@
 // libFuzzer target: a PNG file decoded through libpng the way the PNG class loads it, the
 // way the image view shows an opaque one, and the way the thumbnailer draws any one over
-// a background. A mutator puts the chunks' CRCs right after most mutations, so that
+// a background (also with the damage check inflating the image data for libpng). A mutator puts the chunks' CRCs right after most mutations, so that
 // changed headers (size, depth, colour type) reach the decoder instead of its CRC check.
 #include <zlib.h>
 
@@ -12,6 +12,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
 #include "platform/graphics/PngDecoder.h"
+#include "QdUnits/image/QdImageViewUtils.h"
 #include "fuzz/FuzzCheck.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* Data, size_t Size, size_t MaxSize);
@@ -69,6 +70,36 @@ TDecoded DecodeBgr(const uint8_t* Data, size_t Size, const TPngBackground* backg
   return out;
 }
 
+// Row by row over a background, the image data inflated by the damage check.
+TDecoded DecodeChecked(const uint8_t* Data, size_t Size, TPngBackground background) {
+  TMemoryStream stream;
+  stream.LoadFromBytes(Data, Size);
+  TDecoded out;
+  int rows = 0;
+  const auto begin = [&](int w, int h) {
+    CHECK(w > 0 && h > 0 && int64_t{w} * h <= kMaxPixels && out.Rows.empty());
+    out.Width = w;
+    out.Height = h;
+    out.Rows.assign(static_cast<size_t>(w) * 3 * static_cast<size_t>(h), 0);
+    return TPngRowSink{[&] {
+                         CHECK(rows < out.Height);
+                         return out.Rows.data() + static_cast<size_t>(rows) * out.Width * 3;
+                       },
+                       [&] { ++rows; }};
+  };
+  TPngDataCheck check;
+  try {
+    out.Done = DecodePngOnBackgroundBgrRows(stream, background, begin, kMaxPixels, &check);
+    if (out.Done) {
+      CHECK(rows == out.Height);
+      check.FinishRows();
+    }
+  } catch (const Exception&) {
+    out.Done = false;
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* Data, size_t Size, size_t MaxSize, unsigned int Seed) {
@@ -90,6 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     CHECK(onBlack.Width == onWhite.Width && onBlack.Height == onWhite.Height);
     for (size_t i = 0; i < onBlack.Rows.size(); ++i) CHECK(onBlack.Rows[i] <= onWhite.Rows[i]);
   }
+
+  // Where both take a picture, they give the same rows.
+  const TDecoded checked = DecodeChecked(Data, Size, kBlack);
+  if (checked.Done && onBlack.Done) CHECK(checked.Rows == onBlack.Rows);
 
   TMemoryStream stream;
   stream.LoadFromBytes(Data, Size);

@@ -1,5 +1,6 @@
 #include "QdUnits/image/QdImageViewUtils.h"
 #include "platform/base/ByteOrder.h"
+#include "platform/graphics/GraphicErrors.h"
 
 #include <zlib.h>
 
@@ -24,8 +25,9 @@ using namespace Bytes;
 
 constexpr int32_t kIdatBufferSize = 65535;
 
-struct TIdatInflateState;
 void EndIdatInflate(TIdatInflateState& AState);
+
+}  // namespace
 
 // zlib over the IDAT chunks; zlib's record points into itself, so it stays put.
 struct TIdatInflateState {
@@ -40,6 +42,8 @@ struct TIdatInflateState {
   int64_t Position = 0;
   bool Started = false;
 };
+
+namespace {
 
 // False when zlib cannot start.
 bool BeginIdatInflate(TStream& AStream, TIdatInflateState& AState) {
@@ -57,6 +61,29 @@ void EndIdatInflate(TIdatInflateState& AState) {
   AState.Input = {};
 }
 
+// At the end of a used-up chunk: its stored CRC, then the next chunk's length and type.
+// False when the CRC differs or the next chunk is not image data.
+bool NextIdatChunk(TIdatInflateState& AState, int64_t& AEndPosition, uint32_t& ACrc) {
+  const auto tail = ReadBlock<12>(*AState.Stream);
+  if (Be32(tail.data()) != ACrc || !BytesAre(tail.data() + 8, "IDAT"sv)) return false;
+  ACrc = crc32(0, tail.data() + 8, 4);
+  AState.Position += 12;
+  AEndPosition = AState.Position + Be32(tail.data() + 4);
+  return true;
+}
+
+// More of the current chunk into zlib's input; the bytes read, 0 at the file's end.
+int32_t ReadIdatInput(TIdatInflateState& AState, int64_t AEndPosition, uint32_t& ACrc) {
+  const auto wanted = static_cast<int32_t>(std::min<int64_t>(kIdatBufferSize, AEndPosition - AState.Position));
+  const int32_t got = AState.Stream->Read(AState.Input.data(), wanted);
+  if (got <= 0) return 0;
+  ACrc = crc32(ACrc, AState.Input.data(), static_cast<uInt>(got));
+  AState.Position += got;
+  AState.Zlib.next_in = AState.Input.data();
+  AState.Zlib.avail_in = static_cast<uInt>(got);
+  return got;
+}
+
 // Fills ABuffer with ACount inflated bytes, moving on to the next IDAT chunk when one
 // is used up (its CRC must match). Gives -1 on damage, fewer bytes than asked when
 // the file ends inside a chunk. ACrc holds zlib's running CRC of the current chunk.
@@ -67,24 +94,11 @@ int32_t InflateIdatRow(TIdatInflateState& AState, uint8_t* ABuffer, int32_t ACou
   z.avail_out = static_cast<uInt>(ACount);
   while (z.avail_out > 0) {
     if (z.avail_in == 0 && AState.Position == AEndPosition) {
-      // Stored CRC, then the next chunk's length and type.
-      const auto tail = ReadBlock<12>(*AState.Stream);
-      if (Be32(tail.data()) != ACrc || !BytesAre(tail.data() + 8, "IDAT"sv)) return -1;
-      ACrc = crc32(0, tail.data() + 8, 4);
-      AState.Position += 12;
-      AEndPosition = AState.Position + Be32(tail.data() + 4);
+      if (!NextIdatChunk(AState, AEndPosition, ACrc)) return -1;
       continue;
     }
-    if (z.avail_in == 0) {
-      const auto wanted =
-          static_cast<int32_t>(std::min<int64_t>(kIdatBufferSize, AEndPosition - AState.Position));
-      const int32_t got = AState.Stream->Read(AState.Input.data(), wanted);
-      if (got <= 0) return ACount - static_cast<int32_t>(z.avail_out);
-      ACrc = crc32(ACrc, AState.Input.data(), static_cast<uInt>(got));
-      AState.Position += got;
-      z.next_in = AState.Input.data();
-      z.avail_in = static_cast<uInt>(got);
-    }
+    if (z.avail_in == 0 && ReadIdatInput(AState, AEndPosition, ACrc) == 0)
+      return ACount - static_cast<int32_t>(z.avail_out);
     const int result = inflate(&z, Z_NO_FLUSH);
     if (result < 0 || result == Z_NEED_DICT) return -1;
     if (result == Z_STREAM_END && z.avail_out > 0) return -1;
@@ -197,4 +211,59 @@ bool IsBrokenImage(TStream& AStream, ImageFormatCode AFormat) {
   } catch (...) {
     return true;
   }
+}
+
+// ---------------------------------------------------------------------------
+// The check made while decoding
+
+TPngDataCheck::TPngDataCheck() = default;
+TPngDataCheck::~TPngDataCheck() = default;
+
+void TPngDataCheck::Begin(TStream& AStream, uint32_t AFirstLength) {
+  FCrc = crc32(0, reinterpret_cast<const Bytef*>("IDAT"), 4);
+  FEndPosition = AStream.Position() + AFirstLength;
+  FState = std::make_unique<TIdatInflateState>();
+  if (!BeginIdatInflate(AStream, *FState)) FDamaged = true;
+}
+
+int32_t TPngDataCheck::Read(uint8_t* ABuffer, int32_t ACount) {
+  if (FDamaged || !FState) return -1;
+  const int32_t got = InflateIdatRow(*FState, ABuffer, ACount, FEndPosition, FCrc);
+  if (got < 0) FDamaged = true;
+  return got;
+}
+
+void TPngDataCheck::FinishRows() {
+  auto fail = [](const char16_t* AWhat) { throw EInvalidGraphic(String(u"Invalid PNG image: ") + AWhat); };
+  if (FDamaged || !FState) fail(u"the image data is damaged");
+  TIdatInflateState& state = *FState;
+  z_stream& z = state.Zlib;
+  // Output past the rows is thrown away; a stream that goes on making it is cut short
+  // rather than inflated without end.
+  constexpr uint64_t kMaxExtra = 1 << 20;
+  uint8_t scratch[1024];
+  for (uint64_t extra = 0; extra <= kMaxExtra;) {
+    z.next_out = scratch;
+    z.avail_out = sizeof(scratch);
+    const int result = inflate(&z, Z_NO_FLUSH);
+    extra += sizeof(scratch) - z.avail_out;
+    if (result == Z_STREAM_END || (result != Z_OK && result != Z_BUF_ERROR)) break;
+    if (z.avail_in > 0) {
+      if (result == Z_BUF_ERROR) break;
+      continue;
+    }
+    if (state.Position == FEndPosition) {
+      if (!NextIdatChunk(state, FEndPosition, FCrc)) fail(u"not enough image data");
+    } else if (ReadIdatInput(state, FEndPosition, FCrc) == 0) {
+      fail(u"the data is truncated");
+    }
+  }
+  // The rest of the chunk the stream ended in, and its CRC.
+  while (state.Position < FEndPosition) {
+    z.avail_in = 0;
+    if (ReadIdatInput(state, FEndPosition, FCrc) == 0) fail(u"the data is truncated");
+  }
+  uint8_t stored[4];
+  if (state.Stream->Read(stored, 4) != 4) fail(u"the data is truncated");
+  if (Be32(stored) != FCrc) fail(u"CRC error");
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The cheap pre-check for image files the decoders handle badly.
 #include <cstdint>
+#include <memory>
 
 #include "platform/base/Stream.h"
+#include "platform/graphics/PngDecoder.h"
 #include "platform/pictures/ImageHeaders.h"
 
 // True when the file is damaged in a way the decoders handle badly. Never raises:
@@ -13,3 +15,28 @@ bool IsBrokenImage(TStream& AStream, ImageFormatCode AFormat);
 // a zlib error, or data that ends before AHeight rows. A file cut off inside the
 // data passes.
 bool CheckPngData(TStream& AStream, uint8_t AColorType, uint8_t ABitDepth, int32_t AWidth, int32_t AHeight);
+
+struct TIdatInflateState;
+
+// The check of CheckPngData made while the PNG decoder reads the rows: what it inflates
+// goes on to the decoder, so the image data is inflated once. Damaged() is what
+// CheckPngData says of the rows read so far.
+class TPngDataCheck : public TPngInflatedData {
+ public:
+  TPngDataCheck();
+  ~TPngDataCheck() override;
+  void Begin(TStream& AStream, uint32_t AFirstLength) override;
+  int32_t Read(uint8_t* ABuffer, int32_t ACount) override;
+  bool Damaged() const { return FDamaged; }
+  // Once the decoder has every row: what it goes on to read of the image data. The rest of
+  // the deflate stream up to its end (damage there is only noted), the CRCs of the chunks
+  // that takes, and the CRC of the chunk it ends in; a CRC that differs, another chunk
+  // where the stream goes on, or the end of the file raise EInvalidGraphic.
+  void FinishRows();
+
+ private:
+  std::unique_ptr<TIdatInflateState> FState;
+  int64_t FEndPosition = 0;
+  uint32_t FCrc = 0;
+  bool FDamaged = false;
+};

@@ -292,9 +292,10 @@ void TQdThumbnailer::LoadThumbnail(const String& AFileName) {
     IconIndex = IconIndexOf(AFileName);
     return;
   }
-  IsFailed = IsBrokenImage(*stream, ImageFormat);
-  if (IsFailed) return;
   try {
+    if (ImageFormat == ifPng && !FShell->HasThumbnailFactory() && CheckAndDecodePng(*stream)) return;
+    IsFailed = IsBrokenImage(*stream, ImageFormat);
+    if (IsFailed) return;
     stream->SetPosition(0);
     DecodeThumbnail(*stream, AFileName);
   } catch (...) {
@@ -302,6 +303,39 @@ void TQdThumbnailer::LoadThumbnail(const String& AFileName) {
     FPicture.SetSize(0, 0);
     throw;
   }
+}
+
+std::unique_ptr<TQdThumbnailer::TRowTaker> TQdThumbnailer::DecodePngBanded(TStream& AStream,
+                                                                          TPngInflatedData* AInflated) {
+  const TColor back = ColorToRGB(BackgroundColor);
+  std::unique_ptr<TRowTaker> taker;
+  if (!DecodePngOnBackgroundBgrRows(
+          AStream, {GetRValue(back), GetGValue(back), GetBValue(back)},
+          [this, &taker](int width, int height) {
+            taker = std::make_unique<TRowTaker>(*this, width, height);
+            return TPngRowSink{[&taker] { return taker->NextRow(); }, [&taker] { taker->RowDone(); }};
+          },
+          kMaxBitmapPixels, AInflated))
+    return nullptr;
+  return taker;
+}
+
+bool TQdThumbnailer::CheckAndDecodePng(TStream& AStream) {
+  TPngDataCheck check;
+  std::unique_ptr<TRowTaker> taker;
+  try {
+    AStream.SetPosition(0);
+    taker = DecodePngBanded(AStream, &check);
+    if (!taker) return false;
+    check.FinishRows();
+  } catch (...) {
+    // What the check finds before decoding shows the broken mark; the rest raises.
+    if (!check.Damaged() && !IsBrokenImage(AStream, ImageFormat)) throw;
+    IsFailed = true;
+    return true;
+  }
+  taker->Finish();
+  return true;
 }
 
 void TQdThumbnailer::DecodeThumbnail(TStream& AStream, const String& AFileName) {
@@ -358,22 +392,15 @@ void TQdThumbnailer::DecodeThumbnail(TStream& AStream, const String& AFileName) 
         // PNG pictures of the usual gamma by libpng, on the background, straight into
         // 24 bits, reduced band by band as the rows come (interlaced ones whole); the
         // rest by GDI+.
-        const TColor back = ColorToRGB(BackgroundColor);
-        const TPngBackground background{GetRValue(back), GetGValue(back), GetBValue(back)};
         if (ImageFormat == ifPng) {
-          std::unique_ptr<TRowTaker> taker;
-          if (DecodePngOnBackgroundBgrRows(
-                  AStream, background,
-                  [this, &taker](int width, int height) {
-                    taker = std::make_unique<TRowTaker>(*this, width, height);
-                    return TPngRowSink{[&taker] { return taker->NextRow(); }, [&taker] { taker->RowDone(); }};
-                  },
-                  kMaxBitmapPixels)) {
+          if (const auto taker = DecodePngBanded(AStream, nullptr)) {
             taker->Finish();
             return;
           }
           AStream.SetPosition(0);
         }
+        const TColor back = ColorToRGB(BackgroundColor);
+        const TPngBackground background{GetRValue(back), GetGValue(back), GetBValue(back)};
         TBitmap bitmap;
         if (ImageFormat == ifPng &&
             DecodePngOnBackgroundBgr(AStream, background,

@@ -19,6 +19,8 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/pictures/ImageHeaders.h"
 
+class TPngInflatedData;
+
 // What the thumbnailer asks of the shell; tests put a fake in its place.
 class IQdThumbnailShell {
  public:
@@ -93,7 +95,14 @@ class TQdThumbnailer {
   void ResetState();
   int IconIndexOf(const String& AFileName);
   int InnerEdge() const;
+  class TRowTaker;
   void DecodeThumbnail(TStream& AStream, const String& AFileName);
+  // A PNG checked for damage while it is decoded, its image data inflated once; false when
+  // it needs the usual steps.
+  bool CheckAndDecodePng(TStream& AStream);
+  // A PNG of the usual gamma, not interlaced, decoded into the rows of a taker, which is
+  // made once the size is known; null (and no taker) for any other PNG.
+  std::unique_ptr<TRowTaker> DecodePngBanded(TStream& AStream, TPngInflatedData* AInflated);
   bool ShellThumbnail(const String& AFileName);
   // FPicture := AGraphic reduced to fit the inner edge, on the background; the target
   // size comes from AImageSize when the graphic is already a reduced copy.
@@ -101,7 +110,6 @@ class TQdThumbnailer {
   void TakePicture(const TGraphic& AGraphic, TSize AImageSize);
   // FPicture := AShown drawn into ATarget's size on the background.
   void PaintPicture(const TGraphic& AShown, TSize ATarget);
-  class TRowTaker;
   void DrawSystemIcon(TCanvas& ACanvas) const;
   void DrawBrokenMark(TCanvas& ACanvas) const;
   void DrawFrame(TCanvas& ACanvas) const;

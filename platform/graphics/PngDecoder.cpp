@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "platform/base/Stream.h"
@@ -21,8 +23,11 @@
 
 namespace {
 
+class TStoredImageData;
+
 struct TReadContext {
   TStream* Stream = nullptr;
+  TStoredImageData* Stored = nullptr;  // once set, libpng reads the image data from here
   std::exception_ptr StreamError;
   char Message[160] = {};
 };
@@ -49,22 +54,28 @@ png_voidp Allocate(png_structp, png_alloc_size_t size) {
 
 void Release(png_structp, png_voidp memory) { std::free(memory); }
 
+bool ReadStored(TStoredImageData& stored, png_bytep data, size_t length);
+
+bool ReadFromStream(TStream& stream, png_bytep data, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    const int32_t n = stream.Read(data + done, static_cast<int32_t>(std::min<size_t>(length - done, 1 << 30)));
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done == length;
+}
+
 void ReadData(png_structp png, png_bytep data, size_t length) {
   TReadContext& context = Context(png);
   bool complete = false;
   try {
-    size_t done = 0;
-    while (done < length) {
-      const int32_t n = context.Stream->Read(data + done, static_cast<int32_t>(std::min<size_t>(length - done, 1 << 30)));
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    complete = done == length;
+    complete = context.Stored ? ReadStored(*context.Stored, data, length) : ReadFromStream(*context.Stream, data, length);
   } catch (...) {
     context.StreamError = std::current_exception();
   }
   if (context.StreamError) png_error(png, "the stream failed");
-  if (!complete) png_error(png, "the data is truncated");
+  if (!complete) png_error(png, context.Stored ? "the image data could not be read" : "the data is truncated");
 }
 
 // Owns libpng's read structures.
@@ -367,6 +378,109 @@ bool HoldsImageDataFor(TStream& stream, int64_t start, uint32_t width, uint32_t 
   return HoldsImageData(stream, start, filtered / kMaxInflateRatio);
 }
 
+// Image data inflated by someone else, as libpng reads it: the same rows in stored
+// (uncompressed) deflate blocks, so that libpng only copies them before it unfilters and
+// converts them as always. The first chunk keeps the length libpng read from the file (the
+// blocks padded when shorter); the chunks after it are made up here. libpng is told to
+// skip the checksums of image data chunks and of the deflate stream: the one who inflated
+// the real data checks those.
+class TStoredImageData {
+ public:
+  TStoredImageData(TPngInflatedData& source, uint64_t rowBytes, uint32_t firstLength)
+      : FSource(source), FRowsLeft(rowBytes), FDataLeft(firstLength) {
+    const uint64_t blocks = std::max<uint64_t>((rowBytes + kBlock - 1) / kBlock, 1);
+    FZlibLeft = 2 + rowBytes + 5 * blocks + 4;
+    Queue({0x78, 0x01});  // deflate, 32 KiB window, no dictionary
+    if (FDataLeft == 0) NextChunk();
+  }
+
+  // The next bytes libpng reads; false when the source ends early or is damaged.
+  bool Read(uint8_t* out, size_t length) {
+    while (length > 0) {
+      if (FFrameAt < FFrameSize) {
+        const size_t n = std::min<size_t>(length, FFrameSize - FFrameAt);
+        std::memcpy(out, FFrame + FFrameAt, n);
+        FFrameAt += static_cast<int>(n), out += n, length -= n;
+        continue;
+      }
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(length, FDataLeft));
+      if (!Zlib(out, n)) return false;
+      FDataLeft -= n, out += n, length -= n;
+      if (FDataLeft == 0) NextChunk();
+    }
+    return true;
+  }
+
+ private:
+  static constexpr uint32_t kBlock = 65535;
+  static constexpr uint32_t kChunk = 1 << 20;
+
+  void Queue(std::initializer_list<uint8_t> bytes) {
+    std::copy(bytes.begin(), bytes.end(), FSmall);
+    FSmallAt = 0, FSmallSize = static_cast<int>(bytes.size());
+  }
+
+  // The chunk's checksum (skipped by libpng) and the next chunk's header; past the deflate
+  // stream an end chunk, which libpng does not reach for a picture it reads whole.
+  void NextChunk() {
+    const uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(FZlibLeft, kChunk));
+    const char* type = FZlibLeft > 0 ? "IDAT" : "IEND";
+    uint8_t frame[12] = {0, 0, 0, 0, uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8),
+                         uint8_t(length)};
+    std::memcpy(frame + 8, type, 4);
+    std::memcpy(FFrame, frame, sizeof(frame));
+    FFrameAt = 0, FFrameSize = sizeof(frame);
+    FDataLeft = length;
+  }
+
+  // The next bytes of the zlib stream: header, blocks, checksum, then padding.
+  bool Zlib(uint8_t* out, size_t length) {
+    while (length > 0) {
+      if (FSmallAt < FSmallSize) {
+        const size_t n = std::min<size_t>(length, FSmallSize - FSmallAt);
+        std::memcpy(out, FSmall + FSmallAt, n);
+        FSmallAt += static_cast<int>(n), FZlibLeft -= n, out += n, length -= n;
+      } else if (FBlockLeft > 0) {
+        const auto n = static_cast<int32_t>(std::min<size_t>(length, FBlockLeft));
+        for (int32_t done = 0; done < n;) {
+          const int32_t got = FSource.Read(out + done, n - done);
+          if (got <= 0) return false;
+          done += got;
+        }
+        FBlockLeft -= static_cast<uint32_t>(n), FZlibLeft -= static_cast<uint64_t>(n), out += n, length -= n;
+      } else if (FRowsLeft > 0 || !FEndGiven) {
+        // The next block; the last is marked final. A picture always has rows, so the first
+        // block is never empty.
+        const auto n = static_cast<uint32_t>(std::min<uint64_t>(FRowsLeft, kBlock));
+        FRowsLeft -= n;
+        FEndGiven = FRowsLeft == 0;
+        Queue({uint8_t(FEndGiven ? 1 : 0), uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)});
+        FBlockLeft = n;
+      } else if (!FChecksumGiven) {
+        Queue({0, 0, 0, 0});
+        FChecksumGiven = true;
+      } else {
+        std::memset(out, 0, length);
+        return true;
+      }
+    }
+    return true;
+  }
+
+  TPngInflatedData& FSource;
+  uint64_t FRowsLeft;   // bytes of the rows still to come
+  uint64_t FZlibLeft;   // bytes of the zlib stream still to come
+  uint64_t FDataLeft;   // of the current chunk's data
+  uint32_t FBlockLeft = 0;
+  bool FEndGiven = false, FChecksumGiven = false;
+  uint8_t FSmall[5] = {};  // a header of the stream or of a block, or its checksum
+  int FSmallAt = 0, FSmallSize = 0;
+  uint8_t FFrame[12] = {};
+  int FFrameAt = 0, FFrameSize = 0;
+};
+
+bool ReadStored(TStoredImageData& stored, png_bytep data, size_t length) { return stored.Read(data, length); }
+
 // Where the decoded rows go: all of them at once (interlaced passes go back over them), or
 // one at a time from the top.
 class TBgrRowTarget {
@@ -411,7 +525,8 @@ class TRowByRow : public TBgrRowTarget {
 
 // With a background, transparent pixels are blended over it; without, a PNG that is not
 // opaque gives false.
-bool DecodePngBgr(TStream& stream, const TPngBackground* background, TBgrRowTarget& target, int64_t maxPixels) {
+bool DecodePngBgr(TStream& stream, const TPngBackground* background, TBgrRowTarget& target, int64_t maxPixels,
+                  TPngInflatedData* inflated = nullptr) {
   const int64_t start = stream.Position();
   TReadContext context;
   context.Stream = &stream;
@@ -436,6 +551,23 @@ bool DecodePngBgr(TStream& stream, const TPngBackground* background, TBgrRowTarg
   // refused first.
   if (!HoldsImageDataFor(stream, start, width, height, bitDepth, colorType, interlace != PNG_INTERLACE_NONE))
     Raise("the image data is too short for its size");
+
+  // libpng stopped reading at the data of the first image data chunk, after its header.
+  std::unique_ptr<TStoredImageData> stored;
+  if (inflated) {
+    if (interlace != PNG_INTERLACE_NONE) return false;
+    if (png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON) == PNG_OPTION_INVALID) return false;
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_NO_CHANGE);
+    const int64_t dataStart = stream.Position();
+    uint8_t header[8] = {};
+    stream.SetPosition(dataStart - 8);
+    if (stream.Read(header, sizeof(header)) != sizeof(header) || std::memcmp(header + 4, "IDAT", 4) != 0)
+      Raise("the image data is not where it was read");
+    inflated->Begin(stream, Be32(header));
+    stored = std::make_unique<TStoredImageData>(
+        *inflated, FilteredSize(width, height, PngChannels(colorType) * bitDepth, false), Be32(header));
+    context.Stored = stored.get();
+  }
 
   if (opaque) {
     int passes = 1;
@@ -489,9 +621,10 @@ bool DecodePngOnBackgroundBgr(TStream& stream, TPngBackground background,
 }
 
 bool DecodePngOnBackgroundBgrRows(TStream& stream, TPngBackground background,
-                                  const std::function<TPngRowSink(int width, int height)>& begin, int64_t maxPixels) {
+                                  const std::function<TPngRowSink(int width, int height)>& begin, int64_t maxPixels,
+                                  TPngInflatedData* inflated) {
   TRowByRow target(begin);
-  return DecodePngBgr(stream, &background, target, maxPixels);
+  return DecodePngBgr(stream, &background, target, maxPixels, inflated);
 }
 
 bool PngImageDataCanFillRows(TStream& stream) {

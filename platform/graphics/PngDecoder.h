@@ -103,5 +103,21 @@ struct TPngRowSink {
 // As DecodePngOnBackgroundBgr, handing the rows to the sink that begin makes as each is
 // decoded, so that no memory of the whole picture is needed. False (begin not called)
 // also for an interlaced PNG, whose passes need every row at once.
+// With inflated, the image data is not inflated here: inflated gives it, once the header and
+// the chunks before the image data were read (and checked) from the stream.
+class TPngInflatedData;
 bool DecodePngOnBackgroundBgrRows(TStream& stream, TPngBackground background,
-                                  const std::function<TPngRowSink(int width, int height)>& begin, int64_t maxPixels);
+                                  const std::function<TPngRowSink(int width, int height)>& begin, int64_t maxPixels,
+                                  TPngInflatedData* inflated = nullptr);
+
+// The image data of a PNG inflated by someone else: the filtered rows (a filter byte before
+// each row) that its chunks inflate to, in order.
+class TPngInflatedData {
+ public:
+  virtual ~TPngInflatedData() = default;
+  // The stream stands at the data of the first image data chunk, which is firstLength long.
+  virtual void Begin(TStream& stream, uint32_t firstLength) = 0;
+  // Up to count bytes of the rows; fewer when the file ends, -1 when the data is damaged. The
+  // decoder raises for both.
+  virtual int32_t Read(uint8_t* buffer, int32_t count) = 0;
+};

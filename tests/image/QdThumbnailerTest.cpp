@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "QdUnits/image/QdBitmapOps.h"
+#include "QdUnits/image/QdImageViewUtils.h"
 #include "QdUnits/image/QdThumbnailMath.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Format.h"
 #include "platform/base/Win32Str.h"
+#include "platform/graphics/PngDecoder.h"
 #include "platform/pictures/GdiPlusImage.h"
 #include "platform/ui/Timer.h"
 #include "tests/image/IconTestBytes.h"
@@ -933,5 +935,136 @@ TEST_F(Thumbnailer, ReducingWhileDecodingKeepsThePixelsOfTheFullSizeReduction) {
           FullSizeThumbnail(c.Width, c.Height, c.Flat, ThumbnailInnerEdge(t->Size(), frame, t->FrameWidth), kBack);
       EXPECT_TRUE(SamePixels(t->Picture(), *expected));
     }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// PNG checked while decoded
+
+namespace {
+
+enum class TOutcome { Thumbnail, BrokenMark, Raises };
+
+const char* Name(TOutcome AOutcome) {
+  switch (AOutcome) {
+    case TOutcome::Thumbnail: return "thumbnail";
+    case TOutcome::BrokenMark: return "broken mark";
+    default: return "raises";
+  }
+}
+
+// What the steps one after another make of a PNG: the pre-check over the whole image data,
+// then the decoder.
+TOutcome CheckThenDecode(const std::vector<uint8_t>& AFile) {
+  TMemoryStream stream;
+  stream.LoadFromBytes(AFile.data(), AFile.size());
+  if (IsBrokenImage(stream, ifPng)) return TOutcome::BrokenMark;
+  stream.SetPosition(0);
+  std::vector<uint8_t> row;
+  try {
+    DecodePngOnBackgroundBgrRows(
+        stream, {},
+        [&row](int width, int) {
+          row.resize(size_t(width) * 3);
+          return TPngRowSink{[&row] { return row.data(); }, [] {}};
+        },
+        int64_t(1) << 29);
+  } catch (const Exception&) {
+    return TOutcome::Raises;
+  }
+  return TOutcome::Thumbnail;
+}
+
+// Filtered rows that deflate codes rather than stores.
+std::vector<uint8_t> PatternRows(int ARowBytes, int AHeight) {
+  std::vector<uint8_t> raw;
+  for (int y = 0; y < AHeight; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < ARowBytes; ++x) raw.push_back(uint8_t(x * x / 7 + y * 3));
+  }
+  return raw;
+}
+
+}  // namespace
+
+TEST_F(Thumbnailer, APngCheckedWhileDecodedEndsAsTheCheckBeforeDecodingDid) {
+  using TChunks = std::vector<std::vector<uint8_t>>;
+  const int w = 120, h = 90;
+  const auto ihdr = PngIhdr(w, h, 8, 2);
+  const auto rows = PatternRows(w * 3, h);
+  const auto zdata = Deflate(rows);
+  auto idat = [](const std::vector<uint8_t>& AData) { return PngChunk("IDAT", AData); };
+  auto file = [&](TChunks AChunks, bool AEnd = true) {
+    if (AEnd) AChunks.push_back(PngChunk("IEND", {}));
+    return PngFile(ihdr, AChunks);
+  };
+  auto split = [&](const std::vector<uint8_t>& AData) { return IdatChunks(AData, 300); };
+  auto withBadCrc = [&](TChunks AChunks, size_t AIndex) {
+    AChunks[AIndex] = PngChunk("IDAT", std::vector<uint8_t>(AChunks[AIndex].begin() + 8, AChunks[AIndex].end() - 4),
+                               false);
+    return AChunks;
+  };
+  auto changed = [](std::vector<uint8_t> AData, size_t AAt, uint8_t AXor) {
+    AData[AAt] ^= AXor;
+    return AData;
+  };
+  auto cut = [](std::vector<uint8_t> ABytes, size_t ALess) {
+    ABytes.resize(ABytes.size() - ALess);
+    return ABytes;
+  };
+  const TChunks pieces = split(zdata);
+  ASSERT_GE(pieces.size(), 4u);
+  const std::vector<uint8_t> body(zdata.begin(), zdata.end() - 4);  // without the checksum
+  std::vector<uint8_t> badFilter = rows;
+  badFilter[size_t(w * 3 + 1) * 40] = 5;
+  std::vector<uint8_t> moreRows = PatternRows(w * 3, h + 3);
+
+  const struct {
+    const char* Name;
+    std::vector<uint8_t> File;
+    TOutcome Expected;
+  } cases[] = {
+      {"whole", file(pieces), TOutcome::Thumbnail},
+      {"one chunk", file({idat(zdata)}), TOutcome::Thumbnail},
+      {"no end chunk", file(pieces, false), TOutcome::Thumbnail},
+      {"a bad CRC on a chunk in the middle", file(withBadCrc(pieces, 1)), TOutcome::BrokenMark},
+      {"a bad CRC on the last chunk", file(withBadCrc(pieces, pieces.size() - 1)), TOutcome::Raises},
+      {"damaged deflate data", file(split(changed(zdata, zdata.size() / 3, 0x5A))), TOutcome::BrokenMark},
+      {"a wrong deflate checksum", file(split(changed(zdata, zdata.size() - 1, 1))), TOutcome::BrokenMark},
+      {"the checksum in a chunk of its own, wrong",
+       file({idat(body), idat(changed(std::vector<uint8_t>(zdata.end() - 4, zdata.end()), 0, 1))}),
+       TOutcome::Thumbnail},
+      {"the checksum in a chunk of its own", file({idat(body), idat({zdata.end() - 4, zdata.end()})}),
+       TOutcome::Thumbnail},
+      {"the checksum missing", file({idat(body)}), TOutcome::Raises},
+      {"rows missing", file(split(Deflate(PatternRows(w * 3, h - 2)))), TOutcome::BrokenMark},
+      {"rows to spare", file(split(Deflate(moreRows))), TOutcome::Thumbnail},
+      {"a bad filter", file(split(Deflate(badFilter))), TOutcome::Raises},
+      {"cut inside the image data", cut(file(pieces, false), 500), TOutcome::Raises},
+      {"cut before the last CRC", cut(file(pieces, false), 4), TOutcome::Raises},
+      {"a bad CRC on a text chunk before the image data",
+       file([&] {
+         TChunks c = pieces;
+         c.insert(c.begin(), PngChunk("tEXt", {'a', 0, 'b'}, false));
+         return c;
+       }()),
+       TOutcome::Thumbnail},
+      {"interlaced", TruecolourPng(w, h, Noise, true), TOutcome::Thumbnail},
+  };
+  auto t = Make(false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // The steps one after another say so too.
+    ASSERT_EQ(Name(CheckThenDecode(c.File)), std::string(Name(c.Expected)));
+    TOutcome outcome = TOutcome::Thumbnail;
+    try {
+      t->LoadThumbnail(Write(u"p.png", c.File));
+      if (t->IsFailed) outcome = TOutcome::BrokenMark;
+    } catch (const Exception&) {
+      EXPECT_TRUE(t->IsFailed);
+      outcome = TOutcome::Raises;
+    }
+    EXPECT_EQ(Name(outcome), std::string(Name(c.Expected)));
+    if (outcome == TOutcome::BrokenMark) ExpectBrokenMark(*Cell(*t), 2);
   }
 }

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+
 #include "platform/base/Stream.h"
 #include "platform/graphics/GraphicErrors.h"
 #include "tests/platform/graphics/PngTestBytes.h"
@@ -396,5 +402,173 @@ TEST(PngDecoderTest, ImageDataTooShortForTheRowsIsRefusedBeforeTheyAreMade) {
     TRowsTarget target;
     EXPECT_TRUE(DecodeOpaque(dense, target)) << interlace;
     EXPECT_EQ(target.Calls, 1);
+  }
+}
+
+namespace {
+
+// Rows of `bytes` a row of changing filters and noise, so that libpng's unfiltering is at
+// work and the data does not pack into a few bytes.
+Bytes NoisyRows(int rowBytes, int height, uint32_t seed) {
+  Bytes raw;
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(static_cast<uint8_t>(y % 5));
+    for (int x = 0; x < rowBytes; ++x) {
+      seed = seed * 1664525 + 1013904223;
+      raw.push_back(static_cast<uint8_t>(seed >> 24));
+    }
+  }
+  return raw;
+}
+
+// The file with its image data put into chunks of the given sizes (the last size repeats);
+// `extra` bytes follow the deflate stream inside the last chunk.
+Bytes Rechunked(const Bytes& png, const std::vector<size_t>& sizes, size_t extra = 0) {
+  Bytes head(png.begin(), png.begin() + 33), data, tail;
+  for (size_t at = 33; at + 12 <= png.size();) {
+    const uint32_t length = uint32_t{png[at]} << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+    const Bytes type(png.begin() + at + 4, png.begin() + at + 8);
+    const Bytes body(png.begin() + at + 8, png.begin() + at + 8 + length);
+    if (type == Bytes{'I', 'D', 'A', 'T'}) {
+      data.insert(data.end(), body.begin(), body.end());
+    } else {
+      Bytes& to = data.empty() ? head : tail;
+      to.insert(to.end(), png.begin() + at, png.begin() + at + 12 + length);
+    }
+    at += 12 + length;
+  }
+  data.insert(data.end(), extra, 0);
+  Bytes out = head;
+  size_t at = 0;
+  for (size_t i = 0; at < data.size() || i == 0; ++i) {
+    const size_t n = std::min(sizes[std::min(i, sizes.size() - 1)], data.size() - at);
+    AddChunk(out, "IDAT", Bytes(data.begin() + at, data.begin() + at + n));
+    at += n;
+  }
+  out.insert(out.end(), tail.begin(), tail.end());
+  return out;
+}
+
+// Image data inflated outside the decoder: the file's rows, handed out in pieces of at
+// most `piece` bytes; after `goodBytes` bytes it reports the end of the file, or damage.
+class TInflatedRows : public TPngInflatedData {
+ public:
+  TInflatedRows(const Bytes& raw, size_t piece) : FRaw(raw), FPiece(piece) {}
+  void Begin(TStream& stream, uint32_t firstLength) override {
+    ++Begun;
+    FirstLength = firstLength;
+    StartedAt = stream.Position();
+  }
+  int32_t Read(uint8_t* buffer, int32_t count) override {
+    if (FAt >= GoodBytes) return Damaged ? -1 : 0;
+    const size_t n = std::min({static_cast<size_t>(count), FPiece, FRaw.size() - FAt, GoodBytes - FAt});
+    std::memcpy(buffer, FRaw.data() + FAt, n);
+    FAt += n;
+    return static_cast<int32_t>(n);
+  }
+
+  int Begun = 0;
+  uint32_t FirstLength = 0;
+  int64_t StartedAt = 0;
+  size_t GoodBytes = SIZE_MAX;
+  bool Damaged = false;
+
+ private:
+  const Bytes& FRaw;
+  size_t FPiece;
+  size_t FAt = 0;
+};
+
+// Rows handed out one at a time into one block of memory.
+struct TRowSink {
+  int Width = 0, Height = 0, Done = 0;
+  Bytes Memory;
+  std::function<TPngRowSink(int, int)> Begin() {
+    return [this](int width, int height) {
+      Width = width, Height = height;
+      Memory.assign(size_t(width) * 3 * height, 0);
+      return TPngRowSink{[this] { return Memory.data() + size_t(Done) * Width * 3; }, [this] { ++Done; }};
+    };
+  }
+};
+
+bool DecodeRows(const Bytes& file, TRowSink& sink, TPngInflatedData* inflated) {
+  TMemoryStream stream;
+  stream.LoadFromBytes(file.data(), file.size());
+  return DecodePngOnBackgroundBgrRows(stream, TPngBackground{30, 20, 10}, sink.Begin(), int64_t(1) << 29, inflated);
+}
+
+}  // namespace
+
+TEST(PngDecoderTest, ImageDataInflatedElsewhereGivesTheSameRows) {
+  const Chunk palette{"PLTE", {10, 20, 30, 40, 50, 60, 70, 80, 90, 200, 210, 220}};
+  const struct {
+    const char* Name;
+    int Width, Height, Depth, ColourType, BytesPerRow;
+    std::vector<Chunk> Before;
+  } kinds[] = {
+      {"RGBA 16", 37, 11, 16, 6, 37 * 8, {}},
+      {"RGBA 8", 37, 11, 8, 6, 37 * 4, {}},
+      {"RGB 8", 37, 11, 8, 2, 37 * 3, {}},
+      {"RGB 16 with a transparent colour", 37, 11, 16, 2, 37 * 6, {{"tRNS", {0, 1, 0, 2, 0, 3}}}},
+      {"grey 2 bits", 37, 11, 2, 0, (37 * 2 + 7) / 8, {}},
+      {"grey and alpha 16", 37, 11, 16, 4, 37 * 4, {}},
+      {"palette 4 bits with alpha", 37, 11, 4, 3, (37 * 4 + 7) / 8, {palette, {"tRNS", {0, 128}}}},
+      // Rows longer than a stored block, image data longer than a made-up chunk.
+      {"RGBA 16, large", 700, 400, 16, 6, 700 * 8, {}},
+  };
+  for (const auto& k : kinds) {
+    const Bytes raw = NoisyRows(k.BytesPerRow, k.Height, k.Width);
+    const Bytes file = MakePng(k.Width, k.Height, k.Depth, k.ColourType, raw, k.Before);
+    const struct {
+      const char* Name;
+      Bytes File;
+      size_t Piece;
+    } layouts[] = {
+        {"one chunk", file, SIZE_MAX},
+        {"an empty first chunk, then chunks of 1, 7 and 4000 bytes", Rechunked(file, {0, 1, 7, 4000}), 3},
+        {"one byte first, then 100 KB chunks", Rechunked(file, {1, 100000}), 5000},
+        {"a first chunk far longer than the rows", Rechunked(file, {SIZE_MAX}, 5 << 20), SIZE_MAX},
+    };
+    for (const auto& l : layouts) {
+      SCOPED_TRACE(std::string(k.Name) + ", " + l.Name);
+      TRowSink plain, fed;
+      ASSERT_TRUE(DecodeRows(l.File, plain, nullptr));
+      TInflatedRows inflated(raw, l.Piece);
+      ASSERT_TRUE(DecodeRows(l.File, fed, &inflated));
+      EXPECT_EQ(inflated.Begun, 1);
+      // Begun at the first image data chunk's data, with its length.
+      const size_t first = std::search(l.File.begin(), l.File.end(), std::begin("IDAT"), std::end("IDAT") - 1) -
+                           l.File.begin();
+      EXPECT_EQ(inflated.StartedAt, int64_t(first + 4));
+      EXPECT_EQ(inflated.FirstLength, uint32_t(l.File[first - 4]) << 24 | l.File[first - 3] << 16 |
+                                          l.File[first - 2] << 8 | l.File[first - 1]);
+      EXPECT_EQ(fed.Done, k.Height);
+      EXPECT_TRUE(fed.Memory == plain.Memory);
+    }
+  }
+  // An interlaced picture is not taken this way: nothing begun.
+  const Bytes interlaced = MakePng(5, 5, 8, 2, RawRows(5, 5, 3, true, [](int x, int, int) { return uint8_t(x); }), {},
+                                   {}, 1);
+  const Bytes raw;
+  TInflatedRows inflated(raw, SIZE_MAX);
+  TRowSink sink;
+  EXPECT_FALSE(DecodeRows(interlaced, sink, &inflated));
+  EXPECT_EQ(inflated.Begun, 0);
+}
+
+TEST(PngDecoderTest, ImageDataThatEndsOrIsDamagedElsewhereRaises) {
+  const Bytes raw = NoisyRows(40 * 3, 30, 7);
+  const Bytes file = MakePng(40, 30, 8, 2, raw);
+  for (bool damaged : {false, true}) {
+    for (size_t good : {size_t(0), size_t(1), raw.size() / 2, raw.size() - 1}) {
+      SCOPED_TRACE(testing::Message() << damaged << " after " << good);
+      TInflatedRows inflated(raw, 17);
+      inflated.GoodBytes = good;
+      inflated.Damaged = damaged;
+      TRowSink sink;
+      EXPECT_THROW(DecodeRows(file, sink, &inflated), EInvalidGraphic);
+      EXPECT_LT(sink.Done, 30);
+    }
   }
 }
