@@ -5,10 +5,10 @@
 // pictures; without vipsthumbnail, ImageMagick's `convert -thumbnail 92x92` once per
 // picture. Then per kind (JPEG, PNG, GIF) and size: the thumbnailer alone on each group
 // of pictures next to one vipsthumbnail process over the same group, its start (timed on
-// a small picture) taken off. Meanwhile the worker runs, another thread posts a message
-// to the window's thread again and again and times its round trip. The pictures (27
-// kinds made by convert, the rest copies of them) are made once into a folder beside
-// this program and reused by later runs.
+// a small picture) taken off, each the least of three turns. Meanwhile the worker runs,
+// another thread posts a message to the window's thread again and again and times its
+// round trip. The pictures (27 kinds made by convert, the rest copies of them) are made
+// once into a folder beside this program and reused by later runs.
 //
 //   kp_thumbnail_bench [pictures] [tool]   (defaults: 1000, vipsthumbnail, else convert)
 //
@@ -506,6 +506,7 @@ struct TKindRatios {
 
 // Per kind and size: the thumbnailer next to one tool process over the same pictures,
 // the tool's start taken off. Sides take turns, so that a busy machine weighs on both.
+constexpr int kRounds = 3;
 TKindRatios ByKindAndSize(const std::vector<fs::path>& pictures, const fs::path& output, const std::string& tool) {
   // The tool's start (process and library, no picture): the least of a few runs.
   double startMs = 0;
@@ -528,8 +529,13 @@ TKindRatios ByKindAndSize(const std::vector<fs::path>& pictures, const fs::path&
         if (static_cast<int>(i % 3) == kind && static_cast<int>((i / 3) % 9) == size) group.push_back(pictures[i]);
       if (group.empty()) continue;
       const TPictureKind k = KindOf(3 * size + kind);
-      const double ours = ThumbnailsByThumbnailer(group);
-      double theirs = ThumbnailsByTool(group, output, tool);
+      // The least of a few turns of each side: a small group takes the tool little longer
+      // than its start, whose ups and downs would decide the ratio otherwise.
+      double ours = 1e300, theirs = 1e300;
+      for (int round = 0; round < kRounds; ++round) {
+        ours = std::min(ours, ThumbnailsByThumbnailer(group));
+        theirs = std::min(theirs, ThumbnailsByTool(group, output, tool));
+      }
       if (IsVips(tool)) theirs = std::max(theirs - startMs, 1e-3);
       const double ratio = ours / theirs;
       ratios.Worst[kind] = std::max(ratios.Worst[kind], ratio);
