@@ -40,8 +40,9 @@ bool TPeerChunkAssembler::Receive(uintptr_t AData, std::span<const uint8_t> AMes
   if (AData != kPeerWholeData) Fail(u"unknown message");
   if (InProgress()) Fail(u"whole payload between chunks");
   if (AMessage.size() >= kPeerMessageLimit) Fail(u"message too large");
-  FPayload.assign(AMessage.begin(), AMessage.end());
-  FTotal = FPayload.size();
+  FPieces.emplace_back(AMessage.begin(), AMessage.end());
+  FReceived = FTotal = AMessage.size();
+  FCapacity = FPieces.back().capacity();
   FComplete = true;
   return true;
 }
@@ -56,29 +57,42 @@ bool TPeerChunkAssembler::Add(std::span<const uint8_t> AMessage) {
   if (FComplete) Fail(u"chunk after the last");
   if (total == 0 || total > kPeerPayloadCap) Fail(u"total size out of range");
   if (FTotal != 0 && total != FTotal) Fail(u"total size changed");
-  if (offset != FPayload.size()) Fail(u"chunk out of order");
+  if (offset != FReceived) Fail(u"chunk out of order");
   if (bytes.size() > total - offset) Fail(u"chunk beyond the total size");
 
   FTotal = total;
-  // Grow by doubling what arrived, but never past the total: at most twice the bytes
-  // received are ever held, whatever total was declared.
-  const size_t needed = FPayload.size() + bytes.size();
-  if (needed > FPayload.capacity())
-    FPayload.reserve(std::min(FTotal, std::max(needed, FPayload.capacity() * 2)));
-  FPayload.insert(FPayload.end(), bytes.begin(), bytes.end());
-  FComplete = FPayload.size() == FTotal;
+  // Each chunk is kept as it came and joined once the last one is in: memory holds the
+  // bytes that arrived, whatever total was declared, and nothing received is moved while
+  // the payload grows (fresh pages are dear: growing one block by doubling cost more than
+  // the chunks' own bytes).
+  FPieces.emplace_back(bytes.begin(), bytes.end());
+  FReceived += bytes.size();
+  FCapacity += FPieces.back().capacity();
+  FComplete = FReceived == FTotal;
   return FComplete;
 }
 
 std::vector<uint8_t> TPeerChunkAssembler::TakePayload() {
   std::vector<uint8_t> payload;
-  if (FComplete) payload.swap(FPayload);
+  if (FComplete) {
+    if (FPieces.size() == 1) {
+      payload.swap(FPieces.front());
+    } else {
+      payload.reserve(FReceived);
+      for (std::vector<uint8_t>& piece : FPieces) {
+        payload.insert(payload.end(), piece.begin(), piece.end());
+        piece = std::vector<uint8_t>();
+      }
+    }
+  }
   Reset();
   return payload;
 }
 
 void TPeerChunkAssembler::Reset() {
-  FPayload = std::vector<uint8_t>();
+  FPieces = std::vector<std::vector<uint8_t>>();
+  FReceived = 0;
+  FCapacity = 0;
   FTotal = 0;
   FComplete = false;
 }

@@ -21,7 +21,10 @@ inline constexpr uintptr_t kPeerChunkData = 1;
 
 inline constexpr size_t kPeerMessageLimit = size_t{1} << 20;      // every message is smaller
 inline constexpr size_t kPeerChunkHeaderSize = 8;
-inline constexpr size_t kPeerChunkBytes = kPeerMessageLimit - 64 * 1024;  // of the payload
+// Of the payload, per chunk. Under half a MiB: the message buffers of a larger one come
+// fresh from the system for every message, and touching fresh pages cost more than the
+// copying itself (a 553 MB payload: 5.4 s in transit in chunks of 960 KiB, 1.8 s in these).
+inline constexpr size_t kPeerChunkBytes = 448 * 1024;
 inline constexpr size_t kPeerPayloadCap = size_t{1} << 30;         // largest total accepted
 
 // Whether a payload of ASize bytes may go to another window: at most ACap, which a
@@ -62,14 +65,17 @@ class TPeerChunkAssembler {
 
   // A payload begun, or complete and not yet taken.
   bool InProgress() const { return FTotal != 0 || FComplete; }
-  size_t Received() const { return FPayload.size(); }
+  size_t Received() const { return FReceived; }
   size_t Total() const { return FTotal; }
-  size_t Capacity() const { return FPayload.capacity(); }
+  // The memory held for what was received.
+  size_t Capacity() const { return FCapacity; }
 
  private:
   [[noreturn]] void Fail(const char16_t* AWhat);
 
-  std::vector<uint8_t> FPayload;
+  std::vector<std::vector<uint8_t>> FPieces;  // as they came
+  size_t FReceived = 0;
+  size_t FCapacity = 0;
   size_t FTotal = 0;  // 0: no payload begun
   bool FComplete = false;
 };

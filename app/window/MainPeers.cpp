@@ -396,7 +396,8 @@ void TMainForm::WMCopyData(TMessage& Message) {
   if (peers.Closing || peers.QuitPeer) return;
   if (!data || (data->dwData != kPeerWholeData && data->dwData != kPeerChunkData)) return;
   if (data->cbData > 0 && !data->lpData) return;
-  if (!IsProgramWindow(sender)) return;
+  // The sender was asked as a window of this program; it is looked at again once a payload.
+  if (!peers.Assembler.InProgress() && !IsProgramWindow(sender)) return;
 
   try {
     const std::span<const uint8_t> bytes(static_cast<const uint8_t*>(data->lpData), data->cbData);

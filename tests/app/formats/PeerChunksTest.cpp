@@ -55,7 +55,9 @@ TEST(PeerChunks, PayloadBelowTheLimitTravelsWhole) {
 
 // Large payloads go in ordered chunks, each message below the limit, and come back whole.
 TEST(PeerChunks, LargePayloadGoesInChunksAndComesBackWhole) {
-  const size_t sizes[] = {kPeerMessageLimit, 3 * kPeerMessageLimit + 7, 2 * kPeerChunkBytes};
+  // The last: whole chunks only, enough of them to go in chunks.
+  const size_t whole = (kPeerMessageLimit / kPeerChunkBytes + 1) * kPeerChunkBytes;
+  const size_t sizes[] = {kPeerMessageLimit, 3 * kPeerMessageLimit + 7, whole};
   for (size_t size : sizes) {
     const Bytes payload = Pattern(size, static_cast<uint32_t>(size));
     const std::vector<Sent> sent = SendAll(payload);
