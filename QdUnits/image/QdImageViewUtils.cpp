@@ -41,6 +41,7 @@ struct TIdatInflateState {
   TStream* Stream = nullptr;
   int64_t Position = 0;
   bool Started = false;
+  bool Ended = false;  // zlib met the end of the stream
 };
 
 namespace {
@@ -101,7 +102,8 @@ int32_t InflateIdatRow(TIdatInflateState& AState, uint8_t* ABuffer, int32_t ACou
       return ACount - static_cast<int32_t>(z.avail_out);
     const int result = inflate(&z, Z_NO_FLUSH);
     if (result < 0 || result == Z_NEED_DICT) return -1;
-    if (result == Z_STREAM_END && z.avail_out > 0) return -1;
+    AState.Ended = result == Z_STREAM_END;
+    if (AState.Ended && z.avail_out > 0) return -1;
   }
   return ACount;
 }
@@ -238,27 +240,26 @@ void TPngDataCheck::FinishRows() {
   if (FDamaged || !FState) fail(u"the image data is damaged");
   TIdatInflateState& state = *FState;
   z_stream& z = state.Zlib;
-  // Output past the rows is thrown away; a stream that goes on making it is cut short
-  // rather than inflated without end.
+  // As the decoder does once it has the rows, when the stream did not end with them: one
+  // more piece of input if zlib has none (the next chunk's when this one is used up), and
+  // inflating on for as long as that gives bytes. Damage there, or the stream's end, only
+  // stops it. A stream that goes on giving bytes is cut short rather than inflated without end.
   constexpr uint64_t kMaxExtra = 1 << 20;
   uint8_t scratch[1024];
-  for (uint64_t extra = 0; extra <= kMaxExtra;) {
+  uint64_t extra = 0;
+  while (!state.Ended) {
+    if (z.avail_in == 0) {
+      while (state.Position == FEndPosition)
+        if (!NextIdatChunk(state, FEndPosition, FCrc)) fail(u"not enough image data");
+      if (ReadIdatInput(state, FEndPosition, FCrc) == 0) fail(u"the data is truncated");
+    }
     z.next_out = scratch;
     z.avail_out = sizeof(scratch);
     const int result = inflate(&z, Z_NO_FLUSH);
     extra += sizeof(scratch) - z.avail_out;
-    if (result == Z_STREAM_END || (result != Z_OK && result != Z_BUF_ERROR)) break;
-    if (z.avail_in > 0) {
-      if (result == Z_BUF_ERROR) break;
-      continue;
-    }
-    if (state.Position == FEndPosition) {
-      if (!NextIdatChunk(state, FEndPosition, FCrc)) fail(u"not enough image data");
-    } else if (ReadIdatInput(state, FEndPosition, FCrc) == 0) {
-      fail(u"the data is truncated");
-    }
+    if (result != Z_OK || extra == 0 || extra > kMaxExtra) break;
   }
-  // The rest of the chunk the stream ended in, and its CRC.
+  // The rest of the chunk it stopped in, and its CRC.
   while (state.Position < FEndPosition) {
     z.avail_in = 0;
     if (ReadIdatInput(state, FEndPosition, FCrc) == 0) fail(u"the data is truncated");

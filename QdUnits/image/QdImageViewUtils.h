@@ -28,10 +28,11 @@ class TPngDataCheck : public TPngInflatedData {
   void Begin(TStream& AStream, uint32_t AFirstLength) override;
   int32_t Read(uint8_t* ABuffer, int32_t ACount) override;
   bool Damaged() const { return FDamaged; }
-  // Once the decoder has every row: what it goes on to read of the image data. The rest of
-  // the deflate stream up to its end (damage there is only noted), the CRCs of the chunks
-  // that takes, and the CRC of the chunk it ends in; a CRC that differs, another chunk
-  // where the stream goes on, or the end of the file raise EInvalidGraphic.
+  // Once the decoder has every row: what the decoder goes on to read of the image data.
+  // Where the stream did not end with the rows, one more piece of it and as much more as
+  // gives bytes (damage there is only noted), then the rest of the chunk it stopped in and
+  // that chunk's CRC. A CRC that differs, another chunk where more was read, or the end of
+  // the file raise EInvalidGraphic.
   void FinishRows();
 
  private:
