@@ -32,6 +32,7 @@
 #include "app/window/QdFileList.h"
 #include "bench/BenchTiming.h"
 #include "platform/base/Win32Str.h"
+#include "tests/app/window/ChildOutput.h"
 #include "tests/app/window/FastFolder.h"
 #include "tests/app/window/PeerHost.h"
 
@@ -143,33 +144,8 @@ void RunChild(const std::wstring& arguments, double& ms, double& peak) {
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring command = L"\"" + std::wstring(self) + L"\" " + arguments;
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE readEnd = nullptr, writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) Fail("cannot make a pipe");
-  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = writeEnd;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION process{};
-  const BOOL started =
-      CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-  CloseHandle(writeEnd);
-  if (!started) {
-    CloseHandle(readEnd);
-    Fail("cannot start the measuring process");
-  }
   std::string output;
-  char buffer[256];
-  DWORD got = 0;
-  while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
-  CloseHandle(readEnd);
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD exitCode = 1;
-  GetExitCodeProcess(process.hProcess, &exitCode);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  const DWORD exitCode = RunForOutput(command, output, GetStdHandle(STD_ERROR_HANDLE));
   if (exitCode != 0 || std::sscanf(output.c_str(), "%lf %lf", &ms, &peak) != 2) Fail("a measuring process failed");
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/ByteOrder.h"
 #include "platform/base/Stream.h"
 #include "platform/base/String.h"
 #include "platform/graphics/GraphicErrors.h"
@@ -346,7 +347,7 @@ uint64_t FilteredSize(uint32_t width, uint32_t height, int bitsPerPixel, bool in
   return size;
 }
 
-uint32_t Be32(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
+using Bytes::Be32;
 
 // Whether the image data chunks of the PNG at `start` hold at least `needed` bytes (as
 // far as the stream holds them). Only chunk headers are read, up to where enough was
