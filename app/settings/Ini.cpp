@@ -28,9 +28,9 @@ constexpr const char16_t* kShortcutForm = u"ConfigShortcutForm";
 void Update(const std::function<void(TIniFile&)>& change) { SaveIniFile(SettingsFileName(), change); }
 
 // The file as a dialog or a launch reads it while the program runs; a file that cannot
-// be read is told at once.
+// be read is told at once, and later saves still try it.
 TIniFile ReadNow() {
-  TIniFile ini = ReadIniFile(SettingsFileName());
+  TIniFile ini = ReadIniFileAgain(SettingsFileName());
   TellUnreadIniFiles();
   return ini;
 }

@@ -39,7 +39,9 @@ void TellUnreadIniFiles(TComponent* owner) {
 
 bool SaveIniFile(const String& path, const std::function<void(TIniFile&)>& change) {
   const TIniSaveResult result = UpdateIniFile(path, change);
-  if (result.Kind == TIniSaveResult::Failed)
+  // A save left out because the file was unread at the start is told too: the user
+  // must know the changes of this run are not kept.
+  if (result.Kind != TIniSaveResult::Saved)
     ShowMessageBox(FileMessage(MsgErrorCannotProcessItem, u"MsgErrorCannotProcessItem", path, result.Error), mtError,
                    mbOK);
   return static_cast<bool>(result);

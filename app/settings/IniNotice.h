@@ -13,6 +13,6 @@ class TComponent;
 // there is none. Call it once the language file is applied.
 void TellUnreadIniFiles(TComponent* owner = nullptr);
 
-// UpdateIniFile, and a box when the save failed. A file this run could not read is left
-// alone without a word: the user was told when it was read. True when the file was written.
+// UpdateIniFile, and a box whenever the file was not written (also when it was left
+// alone because this run could not read it). True when the file was written.
 bool SaveIniFile(const String& path, const std::function<void(TIniFile&)>& change);

@@ -179,8 +179,30 @@ std::vector<TUnreadIniFile>& UnreadFiles() {
 
 const TUnreadIniFile* FindUnread(const String& path) {
   for (const TUnreadIniFile& file : UnreadFiles())
-    if (SamePath(file.Path, path)) return &file;
+    if (file.ForTheRun && SamePath(file.Path, path)) return &file;
   return nullptr;
+}
+
+// Reads within one bound of tries; a failure is noted (once until it is told).
+TIniFile ReadNoting(const String& path, bool forTheRun) {
+  if (FindUnread(path)) return TIniFile();
+  TIniFile ini;
+  TIniTries tries;
+  DWORD error = 0;
+  if (ReadWithin(path, ini, tries, error)) return ini;
+  std::vector<TUnreadIniFile>& files = UnreadFiles();
+  const auto untold = std::find_if(files.begin(), files.end(), [&](const TUnreadIniFile& file) {
+    return !file.ForTheRun && !file.Told && SamePath(file.Path, path);
+  });
+  if (untold != files.end()) {
+    if (!forTheRun) {
+      untold->Error = error;
+      return TIniFile();
+    }
+    files.erase(untold);  // told with the note for the run
+  }
+  files.push_back({path, error, false, forTheRun});
+  return TIniFile();
 }
 
 bool IsReplaceBlocked(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED; }
@@ -220,25 +242,23 @@ std::function<void(int wait)>& IniRetryHook() {
   return hook;
 }
 
-TIniFile ReadIniFile(const String& path) {
-  if (FindUnread(path)) return TIniFile();
-  TIniFile ini;
-  TIniTries tries;
-  DWORD error = 0;
-  if (ReadWithin(path, ini, tries, error)) return ini;
-  UnreadFiles().push_back({path, error, false});
-  return TIniFile();
-}
+TIniFile ReadIniFile(const String& path) { return ReadNoting(path, true); }
+
+TIniFile ReadIniFileAgain(const String& path) { return ReadNoting(path, false); }
 
 bool IniFileUnread(const String& path) { return FindUnread(path) != nullptr; }
 
 std::vector<TUnreadIniFile> TakeUntoldUnreadIniFiles() {
   std::vector<TUnreadIniFile> untold;
-  for (TUnreadIniFile& file : UnreadFiles()) {
+  std::vector<TUnreadIniFile>& files = UnreadFiles();
+  for (TUnreadIniFile& file : files) {
     if (file.Told) continue;
     untold.push_back(file);
     file.Told = true;
   }
+  // A told failure of a later read is over: the next read tries afresh.
+  files.erase(std::remove_if(files.begin(), files.end(), [](const TUnreadIniFile& file) { return !file.ForTheRun; }),
+              files.end());
   return untold;
 }
 
@@ -259,8 +279,14 @@ TIniFileLock::~TIniFileLock() {
 }
 
 TIniSaveResult UpdateIniFile(const String& path, const std::function<void(TIniFile&)>& change) {
-  if (FindUnread(path)) return {TIniSaveResult::LeftUnread, 0};
+  if (const TUnreadIniFile* unread = FindUnread(path)) return {TIniSaveResult::LeftUnread, unread->Error};
   TIniFileLock lock;
+  // Marked read-only to keep it as it is: Windows refuses to replace it, and so do we
+  // everywhere (Wine's replace would go ahead and drop the mark).
+  const DWORD attributes = GetFileAttributesW(W(path));
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+      !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return Failure(ERROR_ACCESS_DENIED);
   TIniTries tries;
   TIniFile ini;
   DWORD error = 0;

@@ -5,7 +5,7 @@
 // keys never reached the program, so saving would replace them with defaults. A save
 // reads, changes and writes back under a lock shared by every window of the program,
 // through a temporary file that replaces the old one, so a failed save keeps the old
-// file. GUI thread only.
+// file; a read-only file is never replaced. GUI thread only.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -24,17 +24,25 @@ const String& KeyFileName();
 // A file's content; a missing file reads as empty. A file held by another program is
 // tried again until the bound is spent; one that still cannot be read (or is too large,
 // or a folder) reads as empty and is noted as unread for the rest of the run: later
-// reads give empty at once, and saves leave it alone.
+// reads give empty at once, and saves leave it alone. For the loads at the start, whose
+// content the whole run goes on.
 TIniFile ReadIniFile(const String& path);
+// The same for a read while the program runs (a dialog, a launch) of a file the start
+// did read: one that cannot be read now reads as empty and is noted to be told, but
+// saves go on, each reading the file again.
+TIniFile ReadIniFileAgain(const String& path);
 
-// A file noted as unread, with the system's error code of the last try.
+// A file that could not be read, with the system's error code of the last try.
 struct TUnreadIniFile {
   String Path;
   uint32_t Error = 0;
   bool Told = false;
+  // Unread at a load of ReadIniFile: left alone for the rest of the run.
+  bool ForTheRun = true;
 };
+// Noted by ReadIniFile: kept from every save of this run.
 bool IniFileUnread(const String& path);
-// The files noted as unread whose note nobody has taken yet; taking marks them told.
+// The files that could not be read whose note nobody has taken yet; taking marks them told.
 std::vector<TUnreadIniFile> TakeUntoldUnreadIniFiles();
 // For tests: forgets every note.
 void ForgetUnreadIniFiles();
@@ -81,9 +89,10 @@ struct TIniSaveResult {
 };
 
 // Reads the file, lets change alter it and writes it back, all under the lock, within
-// one bound of tries. LeftUnread: the file was noted as unread, nothing was done.
-// Failed: the file is there but could not be read within the bound, is too large or a
-// folder, or the new content could not be written; the old file is untouched.
+// one bound of tries. LeftUnread: the file was noted as unread for the run, nothing was
+// done (Error: why it could not be read). Failed: the file is there but could not be
+// read within the bound, is too large, a folder or read-only, or the new content could
+// not be written; the old file is untouched.
 TIniSaveResult UpdateIniFile(const String& path, const std::function<void(TIniFile&)>& change);
 
 // Creates the file only when it does not exist; never replaces one. False when it

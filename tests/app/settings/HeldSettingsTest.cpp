@@ -4,6 +4,7 @@
 
 #include "QdUnits/controls/QdPanel.h"
 #include "QdUnits/controls/QdTabSet.h"
+#include "app/dialogs/Option.h"
 #include "app/settings/IniStore.h"
 #include "tests/app/settings/IniTestFiles.h"
 
@@ -61,11 +62,19 @@ TEST_F(HeldSettingsTest, FilesHeldOverTheStartAreToldOnceAndKeptForTheNextStart)
     EXPECT_FALSE(form.ListPanel->Visible());
     EXPECT_EQ(form.Action(u"ActFileQuitAll").ShortCut(), scCtrl | 'Q');
     EXPECT_EQ(form.Action(u"ActHelpShowHelp").ShortCut(), vkF1);
+    ASSERT_EQ(FBoxes.size(), 1u);
+    EXPECT_NE(FBoxes[0].find(FSettings), String::npos) << ToUtf8(FBoxes[0]);
+    EXPECT_NE(FBoxes[0].find(FKeys), String::npos) << ToUtf8(FBoxes[0]);
     CloseWindow();
   }
-  ASSERT_EQ(FBoxes.size(), 1u);
-  EXPECT_NE(FBoxes[0].find(FSettings), String::npos) << ToUtf8(FBoxes[0]);
-  EXPECT_NE(FBoxes[0].find(FKeys), String::npos) << ToUtf8(FBoxes[0]);
+  // Neither save at the close is silent: each says that its file was not written, and why.
+  ASSERT_EQ(FBoxes.size(), 3u);
+  EXPECT_NE(FBoxes[1].find(FSettings), String::npos) << ToUtf8(FBoxes[1]);
+  EXPECT_NE(FBoxes[2].find(FKeys), String::npos) << ToUtf8(FBoxes[2]);
+  for (const String& box : {FBoxes[1], FBoxes[2]}) {
+    EXPECT_NE(box.find(u"しょり できません"), String::npos) << ToUtf8(box);
+    EXPECT_NE(box.find(SysErrorMessage(ERROR_SHARING_VIOLATION)), String::npos) << ToUtf8(box);
+  }
   EXPECT_EQ(FileBytes(FSettings), UsersSettings().ToBytes());
   EXPECT_EQ(FileBytes(FKeys), UsersKeys().ToBytes());
 
@@ -99,4 +108,65 @@ TEST_F(HeldSettingsTest, EachFailedSaveAtTheCloseIsShown) {
     EXPECT_NE(box.find(SysErrorMessage(ERROR_SHARING_VIOLATION)), String::npos) << ToUtf8(box);
   EXPECT_EQ(FileBytes(FSettings), UsersSettings().ToBytes());
   EXPECT_EQ(FileBytes(FKeys), UsersKeys().ToBytes());
+}
+
+// Held only while the option dialog reads it: that read is told, the dialog's save at
+// its close fails aloud while the file is still held, and the close of the window,
+// once it is free, keeps the change made in the dialog.
+TEST_F(HeldSettingsTest, AFileHeldWhenTheOptionDialogOpensStillTakesTheChangesOnceFree) {
+  TMainForm& form = Open({});
+  ASSERT_EQ(form.TabSet201->TabOptions().TabWidth(), 150);
+  {
+    TRetryCounter noRealWaits;
+    TFileHolder holder(FSettings);
+    ASSERT_TRUE(holder.Held());
+    ShowOptionForm(form);
+    ASSERT_NE(OptionForm, nullptr);
+    Pump();
+    ASSERT_EQ(FBoxes.size(), 1u);
+    EXPECT_NE(FBoxes[0].find(u"ひらけません"), String::npos) << ToUtf8(FBoxes[0]);
+    EXPECT_NE(FBoxes[0].find(FSettings), String::npos) << ToUtf8(FBoxes[0]);
+    form.TabSet201->TabOptions().SetTabWidth(160);
+    OptionForm->Close();
+    Pump();
+    ASSERT_EQ(OptionForm, nullptr);
+    // Two saves at the dialog's close (the window's settings, then the dialog's own).
+    ASSERT_EQ(FBoxes.size(), 3u);
+    for (size_t i = 1; i < FBoxes.size(); ++i) {
+      EXPECT_NE(FBoxes[i].find(u"しょり できません"), String::npos) << ToUtf8(FBoxes[i]);
+      EXPECT_NE(FBoxes[i].find(FSettings), String::npos) << ToUtf8(FBoxes[i]);
+    }
+  }
+  EXPECT_EQ(FileBytes(FSettings), UsersSettings().ToBytes());
+  CloseWindow();
+  EXPECT_EQ(FBoxes.size(), 3u);
+  const TIniFile saved = TIniFile::FromBytes(FileBytes(FSettings).data(), FileBytes(FSettings).size());
+  EXPECT_EQ(saved.ReadString(u"TabSet", u"TabWidth", u""), u"160");
+  EXPECT_EQ(saved.ReadString(u"ExternalProgram", u"BinaryEditorPath", u""), u"C:\\Tools\\hex.exe");
+}
+
+// Settings and key files marked read-only are kept as they are at the close, and the
+// user is told of each.
+TEST_F(HeldSettingsTest, ReadOnlyFilesAreKeptAndEachSaveSaysSo) {
+  TMainForm& form = Open({});
+  form.TabSet201->TabOptions().SetTabWidth(160);
+  const std::vector<String> files = {FSettings, FKeys};
+  std::vector<DWORD> marks;
+  for (const String& file : files) {
+    marks.push_back(GetFileAttributesW(W(file)) | FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(SetFileAttributesW(W(file), marks.back()));
+  }
+  CloseWindow();
+  for (size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(GetFileAttributesW(W(files[i])), marks[i]) << ToUtf8(files[i]);
+    SetFileAttributesW(W(files[i]), FILE_ATTRIBUTE_NORMAL);
+  }
+  EXPECT_EQ(FileBytes(FSettings), UsersSettings().ToBytes());
+  EXPECT_EQ(FileBytes(FKeys), UsersKeys().ToBytes());
+  ASSERT_EQ(FBoxes.size(), 2u);
+  for (size_t i = 0; i < files.size(); ++i) {
+    EXPECT_NE(FBoxes[i].find(files[i]), String::npos) << ToUtf8(FBoxes[i]);
+    EXPECT_NE(FBoxes[i].find(u"しょり できません"), String::npos) << ToUtf8(FBoxes[i]);
+    EXPECT_NE(FBoxes[i].find(SysErrorMessage(ERROR_ACCESS_DENIED)), String::npos) << ToUtf8(FBoxes[i]);
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -294,6 +295,69 @@ TEST(IniStore, AFileUnreadAtALoadIsNeverWrittenByThisRun) {
   EXPECT_EQ(untold[0].Error, static_cast<uint32_t>(ERROR_SHARING_VIOLATION));
   EXPECT_TRUE(TakeUntoldUnreadIniFiles().empty());
   EXPECT_TRUE(IniFileUnread(path));
+}
+
+// A file that cannot be read while the program runs (a dialog, a launch) is told, but
+// only that read is lost: the next save reads it again and writes it once it is free.
+TEST(IniStore, AFileUnreadLaterIsToldAndSavedOnceFree) {
+  TTestFolder dir;
+  const String path = dir.File(u"KolaPeek2.ini");
+  PutFile(path, SettingsOfOthers().ToBytes());
+  TRetryCounter counter;
+  {
+    TFileHolder holder(path);
+    ASSERT_TRUE(holder.Held());
+    EXPECT_TRUE(ReadIniFileAgain(path).Sections().empty());
+    EXPECT_TRUE(ReadIniFileAgain(path).Sections().empty());
+    // Still held: the save fails and says why, the file is as it was.
+    const TIniSaveResult held =
+        UpdateIniFile(path, [](TIniFile& ini) { IniWriteInteger(ini, u"TabSet", u"TabWidth", 150); });
+    EXPECT_EQ(held.Kind, TIniSaveResult::Failed);
+    EXPECT_EQ(held.Error, static_cast<uint32_t>(ERROR_SHARING_VIOLATION));
+  }
+  EXPECT_EQ(FileBytes(path), SettingsOfOthers().ToBytes());
+  EXPECT_FALSE(IniFileUnread(path));
+  // Told once, however often it failed before the telling.
+  const std::vector<TUnreadIniFile> untold = TakeUntoldUnreadIniFiles();
+  ASSERT_EQ(untold.size(), 1u);
+  EXPECT_EQ(untold[0].Path, path);
+  EXPECT_EQ(untold[0].Error, static_cast<uint32_t>(ERROR_SHARING_VIOLATION));
+  EXPECT_TRUE(TakeUntoldUnreadIniFiles().empty());
+
+  const TIniSaveResult saved =
+      UpdateIniFile(path, [](TIniFile& ini) { IniWriteInteger(ini, u"TabSet", u"TabWidth", 150); });
+  EXPECT_EQ(saved.Kind, TIniSaveResult::Saved);
+  const TIniFile read = ReadIniFileAgain(path);
+  EXPECT_EQ(IniReadInteger(read, u"TabSet", u"TabWidth", -1), 150);
+  EXPECT_EQ(read.ReadString(u"OptionForm", u"Left", u""), u"40");
+  EXPECT_TRUE(TakeUntoldUnreadIniFiles().empty());
+}
+
+// A settings or key file marked read-only is kept as it is: the save fails as Windows
+// fails to replace it, at once, and the file keeps its bytes and its mark.
+TEST(IniStore, AReadOnlyFileIsNeverReplaced) {
+  TTestFolder dir;
+  for (const char16_t* name : {u"KolaPeek2.ini", u"KolaPeek2Key.ini"}) {
+    const String path = dir.File(name);
+    PutFile(path, SettingsOfOthers().ToBytes());
+    const DWORD readOnly = GetFileAttributesW(W(path)) | FILE_ATTRIBUTE_READONLY;
+    ASSERT_TRUE(SetFileAttributesW(W(path), readOnly));
+    TRetryCounter counter;
+    const TIniSaveResult saved =
+        UpdateIniFile(path, [](TIniFile& ini) { IniWriteInteger(ini, u"TabSet", u"TabWidth", 150); });
+    EXPECT_EQ(saved.Kind, TIniSaveResult::Failed) << ToUtf8(name);
+    EXPECT_EQ(saved.Error, static_cast<uint32_t>(ERROR_ACCESS_DENIED)) << ToUtf8(name);
+    EXPECT_EQ(counter.Count(), 0) << ToUtf8(name);
+    EXPECT_EQ(FileBytes(path), SettingsOfOthers().ToBytes()) << ToUtf8(name);
+    EXPECT_EQ(GetFileAttributesW(W(path)), readOnly) << ToUtf8(name);
+    // The mark taken off, it is saved as ever.
+    ASSERT_TRUE(SetFileAttributesW(W(path), readOnly & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)));
+    EXPECT_TRUE(UpdateIniFile(path, [](TIniFile& ini) { IniWriteInteger(ini, u"TabSet", u"TabWidth", 150); }));
+    EXPECT_EQ(IniReadInteger(ReadIniFile(path), u"TabSet", u"TabWidth", -1), 150);
+  }
+  std::vector<String> names = dir.Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<String>{u"KolaPeek2.ini", u"KolaPeek2Key.ini"}));
 }
 
 // A folder in the file's place is no settings file: a save fails at once and leaves it.

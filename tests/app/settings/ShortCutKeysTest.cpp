@@ -97,7 +97,8 @@ TEST(ShortCutKeys, FileRoundTrip) {
 }
 
 // The key file held over the start: this session gets the two defaults, and no save of
-// this run writes the file, so the user's keys are still there for the next start.
+// this run writes the file, so the user's keys are still there for the next start; each
+// save left out says so.
 TEST(ShortCutKeys, AFileThatCannotBeReadGivesTheDefaultsAndIsKept) {
   TTestFolder dir;
   const String path = dir.File(u"Key.ini");
@@ -117,7 +118,11 @@ TEST(ShortCutKeys, AFileThatCannotBeReadGivesTheDefaultsAndIsKept) {
 
   EXPECT_FALSE(SaveShortCutKeys(a.List, path));
   EXPECT_EQ(FileBytes(path), before);
-  EXPECT_TRUE(recorder.Boxes.empty());  // told once, at the start, by the window
+  ASSERT_EQ(recorder.Boxes.size(), 1u);
+  EXPECT_EQ(recorder.Boxes[0].Type, mtError);
+  EXPECT_NE(recorder.Boxes[0].Text.find(path), String::npos) << ToUtf8(recorder.Boxes[0].Text);
+  EXPECT_NE(recorder.Boxes[0].Text.find(SysErrorMessage(ERROR_SHARING_VIOLATION)), String::npos)
+      << ToUtf8(recorder.Boxes[0].Text);
 }
 
 // A save that fails says so, naming the file and the reason.
