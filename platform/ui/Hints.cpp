@@ -2,12 +2,21 @@
 
 #include <algorithm>
 
+#include "platform/ui/Application.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/Screen.h"
 
 namespace {
 
 // How far below the cursor's hot spot a hint starts, so that the cursor does not cover it.
 int CursorHeightMargin() { return GetSystemMetrics(SM_CYCURSOR) * 5 / 8; }
+
+// A hint is owned by the main form: it is no window of its own (no taskbar button, not
+// among the program's windows that others enumerate) and goes with the main form.
+HWND HintOwner() {
+  TCustomForm* mainForm = Application().MainForm();
+  return mainForm && mainForm->HandleAllocated() ? mainForm->Handle() : nullptr;
+}
 
 }  // namespace
 
@@ -23,6 +32,7 @@ void THintWindow::CreateParams(TCreateParams& Params) {
   Params.Style = WS_POPUP | WS_BORDER;
   Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
   Params.WindowClassStyle |= CS_SAVEBITS;
+  Params.WndParent = HintOwner();
 }
 
 TRect THintWindow::CalcHintRect(int MaxWidth, const String& AHint, void* AData) {
@@ -41,6 +51,9 @@ void THintWindow::ActivateHint(TRect Rect, const String& AHint) {
   if (Rect.Bottom > work.Bottom) Rect.Offset(0, work.Bottom - Rect.Bottom);
   if (Rect.Top < work.Top) Rect.Offset(0, work.Top - Rect.Top);
   SetBoundsRect(Rect);
+  // Made before the main form had a window, or the main form's window made anew.
+  if (const HWND owner = HintOwner(); owner && owner != Handle() && GetWindow(Handle(), GW_OWNER) != owner)
+    SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
   SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SetVisible(true);
   Repaint();

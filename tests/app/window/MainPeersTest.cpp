@@ -7,9 +7,11 @@
 #include <memory>
 #include <set>
 
+#include "QdUnits/controls/QdPngButton.h"
 #include "app/formats/FileListStream.h"
 #include "app/formats/PeerChunks.h"
 #include "app/window/QdProcessList.h"
+#include "platform/ui/Hints.h"
 
 namespace {
 
@@ -195,6 +197,27 @@ TEST_F(MainPeersTest, WindowMenuListsTheProgramWindowsWithThisOneChecked) {
     const String title = windows[i] == other.Handle() ? u"KolaPeek2 other window" : ToString(caption);
     EXPECT_EQ(items[i]->Caption(), IntToStr(static_cast<int>(i) + 1) + u": " + title);
   }
+}
+
+// A hint on screen is no program window: the Window menu lists only the main window.
+TEST_F(MainPeersTest, AHintOnScreenIsNotAProgramWindow) {
+  TMainForm& form = Open({Path("a.txt"), Path("b.txt")});
+  THintController& hints = Application().Hints();
+  TControl& button = *form.PngButton302;
+  ASSERT_FALSE(button.Hint().empty());
+  button.SetShowHint(true);
+  hints.MouseMoved(&button, button.ClientToScreen({2, 2}));
+  hints.ActivateHint();
+  ASSERT_TRUE(hints.HintShowing());
+  const HWND hint = hints.HintWindow()->Handle();
+  ASSERT_TRUE(IsWindowVisible(hint));
+  EXPECT_EQ(GetWindow(hint, GW_OWNER), form.Handle());
+
+  form.Window1Click();
+  EXPECT_EQ(form.SameExeWindows(), std::vector<HWND>{form.Handle()});
+  ASSERT_EQ(WindowItems(form).size(), 1u);
+  EXPECT_TRUE(WindowItems(form)[0]->Checked());
+  hints.CancelHint();
 }
 
 TEST_F(MainPeersTest, SwitchingVisitsEveryWindowAndRestoresAMinimisedOne) {
