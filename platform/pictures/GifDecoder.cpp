@@ -60,16 +60,15 @@ std::vector<int> InterlacedRowOrder(int height) {
   return order;
 }
 
-// A damaged screen size is cut to what the frames reach, by the rule the image view's
-// size check uses too.
-void CutDamagedScreen(TGifData& AData) {
-  int64_t right = 1, bottom = 1;
+// The screen as the image view's header reader sizes it too.
+void FitScreenToFrames(TGifData& AData) {
+  int64_t right = 0, bottom = 0;
   for (const TGifFrame& frame : AData.Frames) {
     right = std::max<int64_t>(right, int64_t{frame.Left} + frame.Width);
     bottom = std::max<int64_t>(bottom, int64_t{frame.Top} + frame.Height);
   }
   int32_t width = AData.Width, height = AData.Height;
-  CutGifScreenToFrames(width, height, right, bottom);
+  FitGifScreenToFrames(width, height, right, bottom);
   AData.Width = width;
   AData.Height = height;
 }
@@ -102,11 +101,8 @@ class TGifReader {
         data.Frames.push_back(ReadFrame());
     }
     if (data.Frames.empty()) throw EInvalidGraphic(kSInvalidImage);
-    // Writers that leave the screen size 0 still expect the first frame to show.
-    if (data.Width == 0) data.Width = data.Frames[0].Left + data.Frames[0].Width;
-    if (data.Height == 0) data.Height = data.Frames[0].Top + data.Frames[0].Height;
-    // Cut first: a damaged size may be beyond the bound that the picture is within.
-    CutDamagedScreen(data);
+    // Fit first: a damaged size may be beyond the bound that the picture is within.
+    FitScreenToFrames(data);
     CheckPictureSize(data.Width, data.Height);
     return data;
   }

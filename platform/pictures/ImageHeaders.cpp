@@ -1,5 +1,6 @@
 #include "platform/pictures/ImageHeaders.h"
 #include "platform/base/ByteOrder.h"
+#include "platform/graphics/PixelBuffer.h"
 
 #include <algorithm>
 #include <array>
@@ -230,10 +231,9 @@ int ChunkStartLikeness(std::span<const uint8_t> AId, uint64_t APos, uint64_t AEn
 // ---------------------------------------------------------------------------
 // GIF blocks
 
-// A screen side below this is never taken for damaged; above it, one more than this
-// many times what the frames reach is.
-constexpr int32_t kDamagedGifSide = 1024;
-constexpr int64_t kDamagedGifRatio = 64;
+// A screen with more pixels than any picture may have is refused as too large, so it
+// can only be a damaged size.
+bool IsGifScreenTooLarge(int32_t AWidth, int32_t AHeight) { return int64_t{AWidth} * AHeight > kMaxBitmapPixels; }
 
 // The position after the data sub-blocks that start at APos (or the end).
 int64_t SkipGifSubBlocks(TStream& AStream, int64_t APos, int64_t ASize) {
@@ -564,17 +564,20 @@ uint64_t AniNextChunk(std::span<const uint8_t> AAfter, uint64_t AUnpadded, uint6
   return ChunkStartLikeness(from(0), AUnpadded, AEnd) > ChunkStartLikeness(from(1), padded, AEnd) ? AUnpadded : padded;
 }
 
-void CutGifScreenToFrames(int32_t& AWidth, int32_t& AHeight, int64_t ARight, int64_t ABottom) {
-  auto cut = [](int32_t& ASide, int64_t AReach) {
-    AReach = std::max<int64_t>(AReach, 1);
-    if (ASide >= kDamagedGifSide && int64_t{ASide} > kDamagedGifRatio * AReach) ASide = static_cast<int32_t>(AReach);
+void FitGifScreenToFrames(int32_t& AWidth, int32_t& AHeight, int64_t ARight, int64_t ABottom) {
+  auto reach = [](int64_t AReach) {
+    return static_cast<int32_t>(std::clamp<int64_t>(AReach, 0, std::numeric_limits<int32_t>::max()));
   };
-  cut(AWidth, ARight);
-  cut(AHeight, ABottom);
+  // Writers that leave a side 0 still expect their frames to show.
+  if (AWidth == 0) AWidth = reach(ARight);
+  if (AHeight == 0) AHeight = reach(ABottom);
+  if (!IsGifScreenTooLarge(AWidth, AHeight)) return;
+  AWidth = std::min(AWidth, reach(ARight));
+  AHeight = std::min(AHeight, reach(ABottom));
 }
 
 void CutDamagedGifScreen(TStream& AStream, TImageInfo& AInfo) {
-  if (AInfo.Width < kDamagedGifSide && AInfo.Height < kDamagedGifSide) return;
+  if (AInfo.Width != 0 && AInfo.Height != 0 && !IsGifScreenTooLarge(AInfo.Width, AInfo.Height)) return;
   const int64_t size = AStream.Size();
   const uint8_t screenFlags = ReadBlockAt<11>(AStream, 0)[10];
   auto colorTableSize = [](uint8_t AFlags) { return (AFlags & 0x80) ? int64_t{3} << ((AFlags & 7) + 1) : 0; };
@@ -596,5 +599,5 @@ void CutDamagedGifScreen(TStream& AStream, TImageInfo& AInfo) {
       break;  // the trailer, or damage
     }
   }
-  if (anyFrame) CutGifScreenToFrames(AInfo.Width, AInfo.Height, right, bottom);
+  if (anyFrame) FitGifScreenToFrames(AInfo.Width, AInfo.Height, right, bottom);
 }

@@ -81,12 +81,13 @@ std::optional<TJp2Box> ParseJp2Box(std::span<const uint8_t, 16> AHeader, int64_t
 // 5 are looked at; fewer where the data ends).
 uint64_t AniNextChunk(std::span<const uint8_t> AAfter, uint64_t AUnpadded, uint64_t ASize, uint64_t AEnd);
 
-// A GIF's damaged screen size (a stray high byte, say 16136 for 8) leaves a picture of
-// empty space beside its frames: a side far beyond what all frames reach on that axis
-// (ARight, ABottom) is cut to that reach. A canvas a little larger than its frames, as
-// animation deltas have, keeps its size.
-void CutGifScreenToFrames(int32_t& AWidth, int32_t& AHeight, int64_t ARight, int64_t ABottom);
+// The size a GIF shows, from its logical screen (AWidth, AHeight) and what all its
+// frames reach from the screen's corner (ARight, ABottom). A declared screen is kept,
+// even one far larger than its frames; a side of 0 takes the frames' reach; a screen
+// larger than any picture may be (a damaged size such as 65535 x 65535) is cut to the
+// frames' reach, so that they still show.
+void FitGifScreenToFrames(int32_t& AWidth, int32_t& AHeight, int64_t ARight, int64_t ABottom);
 // The same for the size ReadGifInfo gave, with the reach of the frame descriptors the
-// file holds (a walk over its blocks, only for a screen that may be damaged), so that
+// file holds (a walk over its blocks, only when the rule may change the size), so that
 // the size is the decoded picture's. No frame: the size stays.
 void CutDamagedGifScreen(TStream& AStream, TImageInfo& AInfo);

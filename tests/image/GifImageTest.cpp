@@ -16,6 +16,8 @@
 #include "platform/pictures/GifImage.h"
 #include "platform/pictures/GifPainter.h"
 #include "platform/pictures/GifTimeline.h"
+#include "platform/pictures/ImageHeaders.h"
+#include "tests/image/GifScreenCases.h"
 #include "tests/image/PictureFixtures.h"
 #include "tests/platform/ui/GuiTest.h"
 
@@ -80,28 +82,24 @@ TEST(GifDecoderTest, ReadsFramesWithTheirPlacesControlsAndPalettes) {
   EXPECT_EQ(b.IndexAt(3, 1), -1);
 }
 
-TEST(GifDecoderTest, AScreenFarBeyondItsFramesIsCutToThem) {
-  const struct {
-    const char* Name;
-    int Width, Height;
-    std::vector<TGifFrameFixture> Frames;
-    int ShownWidth, ShownHeight;
-  } cases[] = {
-      {"both sides damaged to the largest", 65535, 65535, {SolidFrame(0, 0, 8, 8, 0)}, 8, 8},
-      {"a damaged width", 16136, 8, {SolidFrame(0, 0, 8, 8, 0)}, 8, 8},
-      {"a damaged height", 8, 16136, {SolidFrame(0, 0, 8, 8, 0)}, 8, 8},
-      {"both, frames apart", 16136, 30000, {SolidFrame(0, 0, 8, 8, 0), SolidFrame(4, 6, 8, 8, 1)}, 12, 14},
-      {"small deltas on a full first frame", 2000, 100, {SolidFrame(0, 0, 2000, 100, 0), SolidFrame(5, 5, 10, 10, 1)},
-       2000, 100},
-      {"a sprite in a corner of its canvas", 1200, 1200, {SolidFrame(0, 0, 100, 100, 0)}, 1200, 1200},
-      {"a narrow frame on a canvas of modest size", 1000, 8, {SolidFrame(0, 0, 8, 8, 0)}, 1000, 8},
-  };
-  for (const auto& c : cases) {
+TEST(GifDecoderTest, ShowsTheSizeTheHeaderReaderGives) {
+  for (const TGifScreenCase& c : GifScreenCases()) {
     SCOPED_TRACE(c.Name);
-    const TBytes file = EncodeGif(c.Width, c.Height, kPalette, c.Frames);
+    std::vector<TGifFrameFixture> frames;
+    for (const TGifFrameBox& f : c.Frames) frames.push_back(SolidFrame(f.Left, f.Top, f.Width, f.Height, 0));
+    const TBytes file = EncodeGif(c.Width, c.Height, kPalette, frames);
+    // As the image view reads it before it decodes.
+    TImageInfo info;
+    auto stream = StreamOf(file);
+    ReadGifInfo(*stream, info);
+    CutDamagedGifScreen(*stream, info);
+    EXPECT_EQ(info.Width, c.ShownWidth);
+    EXPECT_EQ(info.Height, c.ShownHeight);
     const TGifData data = DecodeGif(file);
     EXPECT_EQ(data.Width, c.ShownWidth);
     EXPECT_EQ(data.Height, c.ShownHeight);
+    // The picture class makes a frame of the whole screen: only for the smaller ones.
+    if (int64_t{c.ShownWidth} * c.ShownHeight > 4'000'000) continue;
     TGIFImage gif;
     LoadInto(gif, file);
     EXPECT_EQ(gif.Width(), c.ShownWidth);

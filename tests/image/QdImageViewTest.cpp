@@ -907,8 +907,8 @@ TEST_F(QdImageViewTest, AFailedReductionKeepsThePreviousRendering) {
 }
 
 TEST_F(QdImageViewTest, AGifOfADamagedScreenSizeIsFittedAsShown) {
-  // The second screen is beyond the bitmap bound until it is cut to its frame.
-  for (const auto& [width, height] : {std::pair{16136, 8}, std::pair{65535, 65535}}) {
+  // A screen of no size takes its frame's; one beyond the bitmap bound is cut to it.
+  for (const auto& [width, height] : {std::pair{0, 0}, std::pair{65535, 65535}}) {
     SCOPED_TRACE(testing::Message() << width << " x " << height);
     View->ViewOptions().SetAllowEnlargeAtFitting(false);
     Load(EncodeGif(width, height, {kRed, kBlue}, {SolidFrame(0, 0, 8, 8, 1)}));

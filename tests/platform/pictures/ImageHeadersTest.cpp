@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/pictures/ImageHeaders.h"
+#include "tests/image/GifScreenCases.h"
 #include "tests/image/ImageTestBytes.h"
 
 using namespace std::literals;
@@ -158,10 +159,6 @@ TEST(ReadGifInfo, SizeAndColourTableDepth) {
   ExpectInfo(ReadWith(ReadGifInfo, Bytes("GIF89a\x01\x00\x01\x00\x03"sv)), Info(ifGif, 1, 1, 4, 0));
 }
 
-struct TGifFrameBox {
-  uint16_t Left, Top, Width, Height;
-};
-
 // A GIF of the given screen with a global table of 4 colours; each frame has a control
 // extension, a local table of 2 colours and one block of (undecoded) image data.
 std::vector<uint8_t> GifWithFrames(uint16_t width, uint16_t height, const std::vector<TGifFrameBox>& frames) {
@@ -181,26 +178,15 @@ void ReadGifInfoCut(TStream& AStream, TImageInfo& AInfo) {
   CutDamagedGifScreen(AStream, AInfo);
 }
 
-TEST(CutDamagedGifScreen, AScreenFarBeyondItsFramesIsCutToThem) {
-  const struct {
-    const char* Name;
-    uint16_t Width, Height;
-    std::vector<TGifFrameBox> Frames;
-    int32_t ShownWidth, ShownHeight;
-  } cases[] = {
-      {"both sides damaged to the largest", 65535, 65535, {{0, 0, 8, 8}}, 8, 8},
-      {"a damaged width", 16136, 8, {{0, 0, 8, 8}}, 8, 8},
-      {"a damaged height", 8, 16136, {{0, 0, 8, 8}}, 8, 8},
-      {"both, frames apart", 16136, 30000, {{0, 0, 8, 8}, {4, 6, 8, 8}}, 12, 14},
-      {"small deltas on a full first frame", 2000, 100, {{0, 0, 2000, 100}, {5, 5, 10, 10}}, 2000, 100},
-      {"a sprite in a corner of its canvas", 1200, 1200, {{0, 0, 100, 100}}, 1200, 1200},
-      {"no frame: nothing to cut to", 65535, 65535, {}, 65535, 65535},
-  };
-  for (const auto& c : cases) {
+TEST(CutDamagedGifScreen, GivesTheSizeTheDecoderShows) {
+  for (const TGifScreenCase& c : GifScreenCases()) {
     SCOPED_TRACE(c.Name);
     ExpectInfo(ReadWith(ReadGifInfoCut, GifWithFrames(c.Width, c.Height, c.Frames)),
                Info(ifGif, c.ShownWidth, c.ShownHeight, 2, 0));
   }
+  // No frame: nothing to fit to, and the decoder refuses the file anyway.
+  ExpectInfo(ReadWith(ReadGifInfoCut, GifWithFrames(65535, 65535, {})), Info(ifGif, 65535, 65535, 2, 0));
+  ExpectInfo(ReadWith(ReadGifInfoCut, GifWithFrames(0, 0, {})), Info(ifGif, 0, 0, 2, 0));
   // Cut inside the second frame's descriptor: the first frame's reach counts.
   auto cut = GifWithFrames(65535, 65535, {{0, 0, 8, 8}, {0, 0, 600, 600}});
   cut.resize(cut.size() - 20);
