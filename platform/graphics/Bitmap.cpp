@@ -221,21 +221,26 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
 // premultiplied picture would.
 void TBitmap::DrawBlended(TCanvas& canvas, const TRect& rect) const {
   const int width = rect.Width(), height = rect.Height();
-  if (width <= 0 || height <= 0) return;
   const bool unscaled = width == FWidth && height == FHeight;
-  const int64_t rowBytes = int64_t{width} * 4;
-  // Only the rows the destination can show: an enlargement may be far taller.
-  int first = 0, last = height;
+  // Only the part the destination can show, from the rectangle's corner: an enlargement
+  // may be far larger. An empty or turned rectangle shows nothing (and a width of 0
+  // would divide below).
+  int64_t left = 0, right = width, top = 0, bottom = height;
   RECT clip{};
   const int region = GetClipBox(canvas.Handle(), &clip);
   if (region == NULLREGION) return;
   if (region != ERROR) {
-    first = std::clamp(static_cast<int>(clip.top) - rect.Top, 0, height);
-    last = std::clamp(static_cast<int>(clip.bottom) - rect.Top, first, height);
+    left = std::max<int64_t>(left, int64_t{clip.left} - rect.Left);
+    right = std::min<int64_t>(right, int64_t{clip.right} - rect.Left);
+    top = std::max<int64_t>(top, int64_t{clip.top} - rect.Top);
+    bottom = std::min<int64_t>(bottom, int64_t{clip.bottom} - rect.Top);
   }
-  if (first == last) return;
+  if (left >= right || top >= bottom) return;
+  const int firstColumn = static_cast<int>(left), columns = static_cast<int>(right - left);
+  const int first = static_cast<int>(top), last = static_cast<int>(bottom);
+  const int64_t rowBytes = int64_t{columns} * 4;
   const int band = static_cast<int>(std::clamp<int64_t>(kDrawBandBytes / rowBytes, 1, last - first));
-  TDibInfo info = MakeInfo(width, -band, pf32bit);
+  TDibInfo info = MakeInfo(columns, -band, pf32bit);
   void* bits = nullptr;
   TGdiObject<HBITMAP> scratch(
       CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0));
@@ -250,20 +255,22 @@ void TBitmap::DrawBlended(TCanvas& canvas, const TRect& rect) const {
   for (int y = first; y < last; y += band) {
     const int rows = std::min(band, last - y);
     if (!unscaled) {
-      // Destination row y of the whole stretch lands on the scratch's first row.
-      StretchBlt(dc.get(), 0, -y, width, height, CanvasObject().Handle(), 0, 0, FWidth, FHeight, SRCCOPY);
+      // Destination pixel (firstColumn, y) of the whole stretch lands on the scratch's first.
+      StretchBlt(dc.get(), -firstColumn, -y, width, height, CanvasObject().Handle(), 0, 0, FWidth, FHeight, SRCCOPY);
       GdiFlush();
     }
     for (int r = 0; r < rows; ++r) {
       uint8_t* dst = scratchBits + static_cast<size_t>(r) * rowBytes;
-      const uint8_t* src = unscaled ? FBits + static_cast<size_t>(y + r) * RowBytes() : dst;
-      for (int x = 0; x < width; ++x, src += 4, dst += 4) {
+      const uint8_t* src =
+          unscaled ? FBits + static_cast<size_t>(y + r) * RowBytes() + static_cast<size_t>(firstColumn) * 4 : dst;
+      for (int x = 0; x < columns; ++x, src += 4, dst += 4) {
         const unsigned a = src[3];
         for (int c = 0; c < 3; ++c) dst[c] = static_cast<uint8_t>((src[c] * a + 127) / 255);
         dst[3] = static_cast<uint8_t>(a);
       }
     }
-    AlphaBlend(canvas.Handle(), rect.Left, rect.Top + y, width, rows, dc.get(), 0, 0, width, rows, blend);
+    AlphaBlend(canvas.Handle(), rect.Left + firstColumn, rect.Top + y, columns, rows, dc.get(), 0, 0, columns, rows,
+               blend);
     GdiFlush();
   }
   SelectObject(dc.get(), old);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "QdUnits/image/QdImageViewUtils.h"
+#include "platform/graphics/GraphicErrors.h"
 #include "tests/image/ImageTestBytes.h"
 
 using namespace std::literals;
@@ -141,6 +144,75 @@ TEST(CheckPngData, NegativeSizesAreDamage) {
   EXPECT_FALSE(CheckPngData(*s, 0, 8, 2, 2));
   EXPECT_TRUE(CheckPngData(*s, 0, 8, -2, 2));
   EXPECT_TRUE(CheckPngData(*s, 0, 8, 2, -2));
+}
+
+// The zlib stream of the rows and of tailBytes zero bytes after them, in two parts: up to
+// the end of the tail (flushed to a whole byte) and the end of the stream after it.
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> DeflateWithTail(const std::vector<uint8_t>& rows,
+                                                                      size_t tailBytes) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, Z_BEST_COMPRESSION), Z_OK);
+  auto run = [&z](const uint8_t* in, size_t size, int flush, std::vector<uint8_t>& out) {
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = static_cast<uInt>(size);
+    uint8_t buffer[16384];
+    do {
+      z.next_out = buffer;
+      z.avail_out = sizeof(buffer);
+      deflate(&z, flush);
+      out.insert(out.end(), buffer, buffer + sizeof(buffer) - z.avail_out);
+    } while (z.avail_out == 0);
+  };
+  std::vector<uint8_t> head, end;
+  run(rows.data(), rows.size(), Z_NO_FLUSH, head);
+  const std::vector<uint8_t> zeros(65536, 0);
+  for (size_t done = 0; done < tailBytes; done += zeros.size())
+    run(zeros.data(), std::min(zeros.size(), tailBytes - done), Z_NO_FLUSH, head);
+  run(nullptr, 0, Z_SYNC_FLUSH, head);
+  run(zeros.data(), 100, Z_FINISH, end);
+  deflateEnd(&z);
+  return {head, end};
+}
+
+// Past the rows the check made while decoding reads what the decoder reads: a stream that
+// keeps giving bytes is cut short in the chunk it is in, whose CRC then decides, and the
+// chunks after it are not read.
+TEST(PngDataCheck, AStreamGoingOnPastTheRowsStopsInItsChunk) {
+  const uint32_t width = 4, height = 3;
+  // Megabytes after the rows from a few kilobytes in one chunk.
+  const auto [head, end] = DeflateWithTail(PngRows(width * 3, height), size_t{8} << 20);
+  ASSERT_LT(head.size(), 65535u);
+  const struct {
+    const char* Name;
+    bool HeadCrcRight;
+    bool Raises;
+  } cases[] = {
+      {"its CRC right, the next chunk's wrong", true, false},
+      {"its CRC wrong, the next chunk's right", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto first = PngChunk("IDAT", head, c.HeadCrcRight);
+    auto s = StreamOf(PngFile(PngIhdr(width, height, 8, 2),
+                              {first, PngChunk("IDAT", end, !c.HeadCrcRight), PngChunk("IEND", {})}));
+    TPngDataCheck check;
+    std::vector<uint8_t> row;
+    uint32_t rowsDone = 0;
+    ASSERT_TRUE(DecodePngOnBackgroundBgrRows(
+        *s, TPngBackground{},
+        [&](int w, int) {
+          row.resize(static_cast<size_t>(w) * 3);
+          return TPngRowSink{[&] { return row.data(); }, [&] { ++rowsDone; }};
+        },
+        kMaxPngPixels, &check));
+    ASSERT_EQ(rowsDone, height);
+    if (c.Raises) {
+      EXPECT_THROW(check.FinishRows(), EInvalidGraphic);
+    } else {
+      EXPECT_NO_THROW(check.FinishRows());
+      EXPECT_EQ(s->Position(), static_cast<int64_t>(33 + first.size()));  // up to the chunk's CRC
+    }
+  }
 }
 
 std::vector<uint8_t> BmpWith(uint16_t bitCount, uint32_t clrUsed) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -224,6 +225,76 @@ TEST(BitmapTest, StretchedAlphaPictureIsDrawnWithoutACopyOfIt) {
   small->Draw(screen->Canvas(), Rect(0, 0, 1200, 900));
   EXPECT_GT(TBitmap::PeakBlendScratchBytes(), 0u);
   EXPECT_LT(TBitmap::PeakBlendScratchBytes(), size_t{1200} * 900 * 4 / 4);
+}
+
+TEST(BitmapTest, AlphaPictureIntoAnEmptyOrTurnedRectangleDrawsNothing) {
+  const struct {
+    const char* Name;
+    TRect Rect;
+  } cases[] = {
+      {"negative width", Rect(40, 10, 20, 50)},
+      {"negative height", Rect(10, 40, 50, 20)},
+      {"zero width", Rect(30, 10, 30, 50)},
+      {"zero height", Rect(10, 30, 50, 30)},
+  };
+  auto picture = AlphaPicture(13, 9);
+  const auto untouched = Backdrop(64, 64);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto canvas = Backdrop(64, 64);
+    TBitmap::ResetPeakBlendScratchBytes();
+    EXPECT_NO_THROW(picture->Draw(canvas->Canvas(), c.Rect));
+    EXPECT_EQ(TBitmap::PeakBlendScratchBytes(), 0u);  // nothing was made to draw it with
+    GdiFlush();
+    for (int y = 0; y < 64; ++y) ASSERT_EQ(std::memcmp(canvas->ScanLine(y), untouched->ScanLine(y), 64 * 4), 0) << y;
+  }
+}
+
+// With a clip, an alpha picture is premultiplied only where the clip lets it show, and
+// shows there what it shows drawn whole.
+TEST(BitmapTest, ClippedAlphaPictureIsWorkedOnlyWhereItShows) {
+  const struct {
+    const char* Name;
+    int Width, Height;
+    TRect Rect, Clip;
+  } cases[] = {
+      {"enlarged far", 41, 29, Rect(-30, -20, -30 + 1500, -20 + 1100), Rect(100, 60, 160, 90)},
+      {"unscaled", 600, 400, Rect(10, 10, 610, 410), Rect(100, 60, 160, 90)},
+      {"reduced", 700, 500, Rect(5, 5, 5 + 350, 5 + 250), Rect(40, 100, 101, 131)},
+      {"the clip over the picture's top-left corner", 41, 29, Rect(200, 150, 200 + 2000, 150 + 1500),
+       Rect(180, 130, 260, 170)},
+      {"the clip beside the picture", 41, 29, Rect(200, 150, 600, 450), Rect(20, 20, 150, 400)},
+  };
+  const int width = 640, height = 480;
+  const auto backdrop = Backdrop(width, height);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto picture = AlphaPicture(c.Width, c.Height);
+    auto whole = Backdrop(width, height), clipped = Backdrop(width, height);
+    picture->Draw(whole->Canvas(), c.Rect);
+    HDC dc = clipped->Canvas().Handle();
+    ASSERT_NE(IntersectClipRect(dc, c.Clip.Left, c.Clip.Top, c.Clip.Right, c.Clip.Bottom), ERROR);
+    TBitmap::ResetPeakBlendScratchBytes();
+    picture->Draw(clipped->Canvas(), c.Rect);
+    const size_t peak = TBitmap::PeakBlendScratchBytes();
+    SelectClipRgn(dc, nullptr);
+    GdiFlush();
+
+    const int columns = std::max(0, std::min(c.Clip.Right, c.Rect.Right) - std::max(c.Clip.Left, c.Rect.Left));
+    const int rows = std::max(0, std::min(c.Clip.Bottom, c.Rect.Bottom) - std::max(c.Clip.Top, c.Rect.Top));
+    EXPECT_LE(peak, size_t{4} * columns * rows);
+    int differing = 0;
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* got = clipped->ScanLine(y);
+      const bool clipRow = y >= c.Clip.Top && y < c.Clip.Bottom;
+      for (int x = 0; x < width; ++x) {
+        const bool inside = clipRow && x >= c.Clip.Left && x < c.Clip.Right;
+        const uint8_t* want = (inside ? whole.get() : backdrop.get())->ScanLine(y) + x * 4;
+        if (std::memcmp(got + x * 4, want, 4) != 0) ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0) << "pixels differ";
+  }
 }
 
 // Rows of 24 and 32 bits go straight into the bitmap: both row orders, the alpha byte
