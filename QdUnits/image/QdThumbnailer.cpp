@@ -123,13 +123,18 @@ HIMAGELIST FileInfoImageList(UINT AExtraFlags) {
       L"", FILE_ATTRIBUTE_NORMAL, &info, sizeof(info), SHGFI_SYSICONINDEX | SHGFI_USEFILEATTRIBUTES | AExtraFlags));
 }
 
-// A 32-bit file whose fourth bytes are all 0 does not use them as alpha.
-void DropUnusedAlpha(TBitmap& ABitmap) {
+// A 32-bit picture whose fourth bytes are all 0 does not use them as alpha; one with a
+// translucent pixel does, whatever its header declared, so that it is blended at every
+// size, also where the box filter flattens it first.
+void TakeUsedAlpha(TBitmap& ABitmap) {
   if (ABitmap.PixelFormat() != pf32bit) return;
   for (int y = 0; y < ABitmap.Height(); ++y) {
     const uint8_t* p = ABitmap.ScanLine(y);
     for (int x = 0; x < ABitmap.Width(); ++x)
-      if (p[4 * x + 3] != 0) return;
+      if (p[4 * x + 3] != 0) {
+        if (HasTranslucentPixel(ABitmap)) ABitmap.SetAlphaFormat(afDefined);
+        return;
+      }
   }
   ABitmap.SetPixelFormat(pf24bit);
 }
@@ -348,7 +353,7 @@ void TQdThumbnailer::DecodeThumbnail(TStream& AStream, const String& AFileName) 
         // Decoded here, so its alpha counts (GDI+ ignores a BMP's fourth bytes).
         TBitmap bitmap;
         bitmap.LoadFromStream(AStream);
-        DropUnusedAlpha(bitmap);
+        TakeUsedAlpha(bitmap);
         TakePicture(bitmap);
         return;
       }
@@ -465,7 +470,7 @@ bool TQdThumbnailer::ShellThumbnail(const String& AFileName) {
   TBitmap bitmap;
   ReadBitmapHandle(handle.get(), bitmap);
   if (bitmap.Width() <= 1 && bitmap.Height() <= 1) return false;
-  DropUnusedAlpha(bitmap);
+  TakeUsedAlpha(bitmap);
   TakePicture(bitmap);
   return true;
 }

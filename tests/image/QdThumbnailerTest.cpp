@@ -513,6 +513,51 @@ TEST_F(Thumbnailer, A32BitBmpWithoutAlphaIsOpaque) {
   for (const TProbe& p : kQuadrantProbes) EXPECT_TRUE(Near(PixelOf(*cell, 32 + p.At.X, 32 + p.At.Y), p.Colour, 2));
 }
 
+// Three bands, red at alpha 0, white at 128 and blue at 255 where the alpha is used:
+// blended on the background whether the picture is kept at its size or box-filtered
+// down; with alpha all 0 or all 255 the bands show their own colours.
+TEST_F(Thumbnailer, A32BitBmpShowsItsAlphaBlendedAtEverySize) {
+  enum class TAlpha { Used, AllZero, AllOpaque };
+  const char* const kindNames[] = {"alpha used", "alpha all 0", "alpha all 255"};
+  const TRgb colours[3] = {kRed, kWhite, kBlue};
+  const uint8_t alphas[3] = {0, 128, 255};
+  const TRgb back = ToRgb(kBack);
+  auto blended = [&](int band) {
+    const unsigned a = alphas[band];
+    auto mix = [a](uint8_t c, uint8_t b) { return uint8_t((c * a + b * (255 - a) + 127) / 255); };
+    const TRgb c = colours[band];
+    return TRgb{mix(c.R, back.R), mix(c.G, back.G), mix(c.B, back.B)};
+  };
+  struct TCase {
+    int Width, Height;
+    bool Reduced;
+  };
+  auto t = Make();
+  t->ShowFrame = false;  // an inner edge of 96: 96 x 60 keeps its size
+  for (const TCase& c : {TCase{96, 60, false}, TCase{200, 120, true}, TCase{2000, 1200, true}})
+    for (const TAlpha kind : {TAlpha::Used, TAlpha::AllZero, TAlpha::AllOpaque}) {
+      SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height) + " " + kindNames[int(kind)]);
+      auto band = [&c](int x) { return std::min(x * 3 / c.Width, 2); };
+      const TBytes bmp = Bmp32(
+          c.Width, c.Height, [&](int x, int) { return colours[band(x)]; },
+          [&](int x, int) -> uint8_t {
+            return kind == TAlpha::Used ? alphas[band(x)] : kind == TAlpha::AllZero ? 0 : 255;
+          });
+      t->LoadThumbnail(Write(u"bands.bmp", bmp));
+      ASSERT_FALSE(t->IsFailed);
+      EXPECT_EQ(t->Picture().Width() < c.Width, c.Reduced);
+      const TRect rect = t->PictureRect();
+      auto cell = Cell(*t);
+      for (int i = 0; i < 3; ++i) {
+        const TRgb seen = PixelOf(*cell, rect.Left + rect.Width() * (2 * i + 1) / 6, rect.Top + rect.Height() / 2);
+        const TRgb expected = kind == TAlpha::Used ? blended(i) : colours[i];
+        EXPECT_TRUE(Near(seen, expected, 3)) << "band " << i << ": " << int(seen.R) << "," << int(seen.G) << ","
+                                             << int(seen.B) << " for " << int(expected.R) << ","
+                                             << int(expected.G) << "," << int(expected.B);
+      }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The shell's thumbnails
 
