@@ -4,8 +4,9 @@
 // Below 0x80: the rest is a run of messages, each a flag byte (bit 0: reset first; bit 1:
 // received with the dwData in the bits above), a 2-byte length and that many bytes, fed
 // to one assembler. Whatever comes, the assembler holds no more than twice the bytes it
-// took and never more than the total declared, and a payload it completes is the bytes
-// of the messages it took, in order.
+// took (and a little) and never more than the total declared, what it takes from the heap
+// is no more than it says it holds, and a payload it completes is the bytes of the
+// messages it took, in order.
 //
 // From 0x80: a payload is sent and received again. Bits 0-1 pick its size (bytes 1-2,
 // or just below, just above or around the 1 MiB message limit), bit 2 the sender's own
@@ -20,12 +21,30 @@
 
 #include "app/formats/PeerChunks.h"
 #include "fuzz/FuzzCheck.h"
+#include "tests/app/formats/HeapInUse.h"
 
 namespace {
+
+// Heap bytes taken (or, below 0, given back) since the call before.
+class THeapChange {
+ public:
+  int64_t Next() {
+    const size_t now = HeapInUse().value_or(0);
+    const int64_t change = static_cast<int64_t>(now) - static_cast<int64_t>(FLast);
+    FLast = now;
+    return change;
+  }
+
+ private:
+  size_t FLast = HeapInUse().value_or(0);
+};
 
 void FeedChunks(std::span<const uint8_t> data) {
   TPeerChunkAssembler assembler;
   std::vector<uint8_t> taken;  // the payload bytes of the messages accepted since a reset
+  taken.reserve(data.size());  // never grows, so that the heap's changes are the assembler's
+  int64_t held = 0;            // heap bytes the assembler took
+  THeapChange heap;
   size_t pos = 0;
   while (data.size() - pos >= 3) {
     const uint8_t flags = data[pos];
@@ -34,14 +53,21 @@ void FeedChunks(std::span<const uint8_t> data) {
     pos += 3 + length;
     if (flags & 1) {
       assembler.Reset();
+      held += heap.Next();
+      CHECK(held == 0);
       taken.clear();
     }
     const bool chunk = !(flags & 2) || (flags >> 2) == kPeerChunkData;
     bool complete = false;
+    bool refused = false;
     try {
       complete = flags & 2 ? assembler.Receive(flags >> 2, message) : assembler.Add(message);
     } catch (const EReadError&) {
-      CHECK(!assembler.InProgress() && assembler.Received() == 0);
+      refused = true;
+    }
+    held += heap.Next();  // the exception is gone by now
+    if (refused) {
+      CHECK(!assembler.InProgress() && assembler.Received() == 0 && held == 0);
       taken.clear();
       continue;
     }
@@ -49,11 +75,13 @@ void FeedChunks(std::span<const uint8_t> data) {
     taken.insert(taken.end(), bytes.begin(), bytes.end());
     CHECK(assembler.InProgress());
     CHECK(assembler.Received() <= assembler.Total() && assembler.Total() <= kPeerPayloadCap);
-    CHECK(assembler.Capacity() <= 2 * assembler.Received());
+    CHECK(held >= 0 && static_cast<size_t>(held) <= assembler.Capacity());
+    CHECK(assembler.Capacity() <= 2 * assembler.Received() + kPeerHeldSlack);
     CHECK(complete == (assembler.Received() == assembler.Total()));
     if (complete) {
       CHECK(assembler.TakePayload() == taken);
-      CHECK(!assembler.InProgress());
+      held += heap.Next();
+      CHECK(!assembler.InProgress() && held == 0);
       taken.clear();
     }
   }

@@ -197,6 +197,14 @@ def chunk_seeds(folder):
     save(folder, "chunks.bin", b"\x00" + messages)
     save(folder, "whole.bin", b"\x00" + bytes([0x02]) + struct.pack("<H", 5) + b"whole" + bytes([0x01]) +
          struct.pack("<H", len(messages)) + messages)
+    # A declared 64 MiB coming in 1-byte, then 8-byte chunks: what each chunk costs beside
+    # its bytes must not add up.
+    messages, offset = b"", 0
+    for count in [1] * 300 + [8] * 100:
+        body = struct.pack("<II", 64 << 20, offset) + bytes((offset + i) & 0xFF for i in range(count))
+        messages += bytes([0x06]) + struct.pack("<H", len(body)) + body
+        offset += count
+    save(folder, "tiny.bin", b"\x00" + messages)
 
 
 # --- JPEG ------------------------------------------------------------------------------

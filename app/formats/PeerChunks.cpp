@@ -10,6 +10,15 @@ void PutUInt32(uint8_t* AOut, uint32_t AValue) {
   for (int i = 0; i < 4; ++i) AOut[i] = static_cast<uint8_t>(AValue >> (8 * i));
 }
 
+// A chunk this large is a piece of its own; smaller ones join the last piece while it is
+// smaller than this too, so that a piece's own cost (its block's header, its place in the
+// list of pieces) stays small beside its bytes whatever size the chunks come in.
+constexpr size_t kJoinBelow = 64 * 1024;
+
+// A heap block of ABytes as glibc and the Windows heap give it out, at most: a header of
+// up to 16 bytes and rounding to 16.
+size_t HeapBlock(size_t ABytes) { return ABytes == 0 ? 0 : (ABytes + 16 + 15) / 16 * 16; }
+
 }  // namespace
 
 bool SendPeerPayload(std::span<const uint8_t> APayload, const TPeerSend& ASend, size_t AChunkBytes, size_t ACap) {
@@ -40,9 +49,8 @@ bool TPeerChunkAssembler::Receive(uintptr_t AData, std::span<const uint8_t> AMes
   if (AData != kPeerWholeData) Fail(u"unknown message");
   if (InProgress()) Fail(u"whole payload between chunks");
   if (AMessage.size() >= kPeerMessageLimit) Fail(u"message too large");
-  FPieces.emplace_back(AMessage.begin(), AMessage.end());
+  Keep(AMessage);
   FReceived = FTotal = AMessage.size();
-  FCapacity = FPieces.back().capacity();
   FComplete = true;
   return true;
 }
@@ -61,15 +69,38 @@ bool TPeerChunkAssembler::Add(std::span<const uint8_t> AMessage) {
   if (bytes.size() > total - offset) Fail(u"chunk beyond the total size");
 
   FTotal = total;
-  // Each chunk is kept as it came and joined once the last one is in: memory holds the
-  // bytes that arrived, whatever total was declared, and nothing received is moved while
-  // the payload grows (fresh pages are dear: growing one block by doubling cost more than
-  // the chunks' own bytes).
-  FPieces.emplace_back(bytes.begin(), bytes.end());
+  Keep(bytes);
   FReceived += bytes.size();
-  FCapacity += FPieces.back().capacity();
   FComplete = FReceived == FTotal;
   return FComplete;
+}
+
+// Large chunks are kept as they came and joined once the last one is in: memory holds the
+// bytes that arrived, whatever total was declared, and nothing large is moved while the
+// payload grows (fresh pages are dear: growing one block by doubling cost more than the
+// chunks' own bytes). A small chunk goes into the last piece when that piece has room or
+// is still small; a small piece grows by half, so its block stays within 1.5 times its
+// bytes.
+void TPeerChunkAssembler::Keep(std::span<const uint8_t> ABytes) {
+  if (!FPieces.empty() && ABytes.size() < kJoinBelow) {
+    std::vector<uint8_t>& last = FPieces.back();
+    const size_t needed = last.size() + ABytes.size();
+    if (needed <= last.capacity() || last.size() < kJoinBelow) {
+      if (needed > last.capacity()) {
+        const size_t before = last.capacity();
+        last.reserve(std::max(needed, before + before / 2));
+        FPieceBlocks += HeapBlock(last.capacity()) - HeapBlock(before);
+      }
+      last.insert(last.end(), ABytes.begin(), ABytes.end());
+      return;
+    }
+  }
+  FPieces.emplace_back(ABytes.begin(), ABytes.end());
+  FPieceBlocks += HeapBlock(FPieces.back().capacity());
+}
+
+size_t TPeerChunkAssembler::Capacity() const {
+  return FPieceBlocks + HeapBlock(FPieces.capacity() * sizeof(FPieces[0]));
 }
 
 std::vector<uint8_t> TPeerChunkAssembler::TakePayload() {
@@ -92,7 +123,7 @@ std::vector<uint8_t> TPeerChunkAssembler::TakePayload() {
 void TPeerChunkAssembler::Reset() {
   FPieces = std::vector<std::vector<uint8_t>>();
   FReceived = 0;
-  FCapacity = 0;
+  FPieceBlocks = 0;
   FTotal = 0;
   FComplete = false;
 }

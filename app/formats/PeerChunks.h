@@ -26,6 +26,9 @@ inline constexpr size_t kPeerChunkHeaderSize = 8;
 // copying itself (a 553 MB payload: 5.4 s in transit in chunks of 960 KiB, 1.8 s in these).
 inline constexpr size_t kPeerChunkBytes = 448 * 1024;
 inline constexpr size_t kPeerPayloadCap = size_t{1} << 30;         // largest total accepted
+// What an assembler may hold beyond twice the bytes it received: the blocks of its first
+// pieces and of its list of pieces.
+inline constexpr size_t kPeerHeldSlack = 256;
 
 // Whether a payload of ASize bytes may go to another window: at most ACap, which a
 // receiver takes at most kPeerPayloadCap.
@@ -45,7 +48,7 @@ bool SendPeerPayload(std::span<const uint8_t> APayload, const TPeerSend& ASend,
 // total, the offset where the last chunk ended, at least one byte and no byte beyond
 // the total, the whole message below kPeerMessageLimit, the total at most
 // kPeerPayloadCap. Memory grows with the bytes that arrive, never with a total that was
-// only declared.
+// only declared: at most 2 * Received() + kPeerHeldSlack, whatever the chunks' sizes.
 class TPeerChunkAssembler {
  public:
   // Takes one WM_COPYDATA message: a whole payload (kPeerWholeData) or a chunk
@@ -67,15 +70,17 @@ class TPeerChunkAssembler {
   bool InProgress() const { return FTotal != 0 || FComplete; }
   size_t Received() const { return FReceived; }
   size_t Total() const { return FTotal; }
-  // The memory held for what was received.
-  size_t Capacity() const { return FCapacity; }
+  // The memory held for what was received, as the heap gives it out: every block
+  // reserved (the pieces and the list of them) with its header and rounding.
+  size_t Capacity() const;
 
  private:
   [[noreturn]] void Fail(const char16_t* AWhat);
+  void Keep(std::span<const uint8_t> ABytes);
 
-  std::vector<std::vector<uint8_t>> FPieces;  // as they came
+  std::vector<std::vector<uint8_t>> FPieces;  // large chunks as they came, small ones joined
   size_t FReceived = 0;
-  size_t FCapacity = 0;
+  size_t FPieceBlocks = 0;  // the heap's blocks of the pieces
   size_t FTotal = 0;  // 0: no payload begun
   bool FComplete = false;
 };

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string>
+
+#include "tests/app/formats/HeapInUse.h"
 
 namespace {
 
@@ -19,14 +24,15 @@ Bytes Pattern(size_t size, uint32_t seed = 1) {
   return bytes;
 }
 
-Bytes Chunk(uint32_t total, uint32_t offset, const Bytes& bytes) {
-  Bytes message(8);
+// The chunk message of the bytes, made in into's buffer when it has room.
+Bytes Chunk(uint32_t total, uint32_t offset, std::span<const uint8_t> bytes, Bytes into = {}) {
+  into.resize(8);
   for (int i = 0; i < 4; ++i) {
-    message[i] = static_cast<uint8_t>(total >> (8 * i));
-    message[4 + i] = static_cast<uint8_t>(offset >> (8 * i));
+    into[i] = static_cast<uint8_t>(total >> (8 * i));
+    into[4 + i] = static_cast<uint8_t>(offset >> (8 * i));
   }
-  message.insert(message.end(), bytes.begin(), bytes.end());
-  return message;
+  into.insert(into.end(), bytes.begin(), bytes.end());
+  return into;
 }
 
 struct Sent {
@@ -177,18 +183,51 @@ TEST(PeerChunks, ResetDropsAPayloadHalfWay) {
   EXPECT_TRUE(assembler.TakePayload() == (Bytes{1, 2, 3}));
 }
 
-// A declared gigabyte costs nothing until its bytes come: memory stays within twice what
-// arrived.
+// A declared gigabyte costs nothing until its bytes come, and what arrives costs at most
+// about twice its bytes whatever the chunks' sizes: tiny ones, those of this sender, the
+// largest an earlier build sent, mixed. Built with AddressSanitizer, what the assembler
+// says it holds is checked against what it took from the heap (no other thread allocates
+// meanwhile: the tests run one at a time).
 TEST(PeerChunks, MemoryFollowsTheBytesThatArrive) {
-  TPeerChunkAssembler assembler;
-  const uint32_t total = static_cast<uint32_t>(kPeerPayloadCap);
-  size_t offset = 0;
-  for (int i = 0; i < 200; ++i) {
-    const Bytes bytes = Pattern(1000 + i, i);
-    EXPECT_FALSE(assembler.Add(Chunk(total, static_cast<uint32_t>(offset), bytes)));
-    offset += bytes.size();
-    EXPECT_EQ(assembler.Received(), offset);
-    EXPECT_LE(assembler.Capacity(), 2 * offset);
+  const size_t largest = kPeerMessageLimit - 1 - kPeerChunkHeaderSize;
+  struct Case {
+    const char* Name;
+    std::vector<size_t> Sizes;  // of the chunks, over and over
+    size_t Bytes;               // sent in all
+  } cases[] = {
+      {"1-byte chunks", {1}, 160000},
+      {"8-byte chunks", {8}, 320000},
+      {"64-byte chunks", {64}, size_t{1} << 20},
+      {"about a kilobyte", {1000, 1001, 1077, 1199}, size_t{1} << 20},
+      {"this sender's", {kPeerChunkBytes}, 3 * kPeerChunkBytes + 5},
+      {"an earlier build's largest", {largest}, 3 * largest},
+      {"tiny and large mixed", {1, kPeerChunkBytes, 8, 64, 1, 70000, largest, 3, 65535, 65536, 9}, size_t{5} << 20},
+  };
+  for (const Case& c : cases) {
+    const Bytes payload = Pattern(c.Bytes, static_cast<uint32_t>(c.Bytes));
+    // The gigabyte never completes; the payload's own size does, and comes back whole.
+    for (const size_t declared : {kPeerPayloadCap, c.Bytes}) {
+      Bytes message;
+      message.reserve(kPeerMessageLimit);  // no block of the test's comes or goes below
+      TPeerChunkAssembler assembler;
+      const std::optional<size_t> heapBefore = HeapInUse();
+      size_t offset = 0;
+      for (size_t i = 0; offset < c.Bytes; ++i) {
+        const size_t count = std::min(c.Sizes[i % c.Sizes.size()], c.Bytes - offset);
+        message = Chunk(static_cast<uint32_t>(declared), static_cast<uint32_t>(offset),
+                        std::span(payload).subspan(offset, count), std::move(message));
+        offset += count;
+        ASSERT_EQ(assembler.Add(message), offset == declared) << c.Name << " at " << offset;
+        ASSERT_EQ(assembler.Received(), offset) << c.Name;
+        ASSERT_LE(assembler.Capacity(), 2 * offset + kPeerHeldSlack) << c.Name << " at " << offset;
+        if (heapBefore) {
+          ASSERT_LE(*HeapInUse() - *heapBefore, assembler.Capacity()) << c.Name << " at " << offset;
+        }
+      }
+      if (declared == c.Bytes) {
+        EXPECT_TRUE(assembler.TakePayload() == payload) << c.Name;
+      }
+    }
   }
 }
 
