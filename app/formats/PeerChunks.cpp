@@ -86,21 +86,18 @@ void TPeerChunkAssembler::Keep(std::span<const uint8_t> ABytes) {
     std::vector<uint8_t>& last = FPieces.back();
     const size_t needed = last.size() + ABytes.size();
     if (needed <= last.capacity() || last.size() < kJoinBelow) {
-      if (needed > last.capacity()) {
-        const size_t before = last.capacity();
-        last.reserve(std::max(needed, before + before / 2));
-        FPieceBlocks += HeapBlock(last.capacity()) - HeapBlock(before);
-      }
+      if (needed > last.capacity()) last.reserve(std::max(needed, last.capacity() + last.capacity() / 2));
       last.insert(last.end(), ABytes.begin(), ABytes.end());
       return;
     }
   }
   FPieces.emplace_back(ABytes.begin(), ABytes.end());
-  FPieceBlocks += HeapBlock(FPieces.back().capacity());
 }
 
 size_t TPeerChunkAssembler::Capacity() const {
-  return FPieceBlocks + HeapBlock(FPieces.capacity() * sizeof(FPieces[0]));
+  size_t held = HeapBlock(FPieces.capacity() * sizeof(FPieces[0]));
+  for (const std::vector<uint8_t>& piece : FPieces) held += HeapBlock(piece.capacity());
+  return held;
 }
 
 std::vector<uint8_t> TPeerChunkAssembler::TakePayload() {
@@ -123,7 +120,6 @@ std::vector<uint8_t> TPeerChunkAssembler::TakePayload() {
 void TPeerChunkAssembler::Reset() {
   FPieces = std::vector<std::vector<uint8_t>>();
   FReceived = 0;
-  FPieceBlocks = 0;
   FTotal = 0;
   FComplete = false;
 }

@@ -80,7 +80,6 @@ class TPeerChunkAssembler {
 
   std::vector<std::vector<uint8_t>> FPieces;  // large chunks as they came, small ones joined
   size_t FReceived = 0;
-  size_t FPieceBlocks = 0;  // the heap's blocks of the pieces
   size_t FTotal = 0;  // 0: no payload begun
   bool FComplete = false;
 };

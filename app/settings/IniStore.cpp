@@ -190,18 +190,13 @@ TIniFile ReadNoting(const String& path, bool forTheRun) {
   TIniTries tries;
   DWORD error = 0;
   if (ReadWithin(path, ini, tries, error)) return ini;
-  std::vector<TUnreadIniFile>& files = UnreadFiles();
-  const auto untold = std::find_if(files.begin(), files.end(), [&](const TUnreadIniFile& file) {
-    return !file.ForTheRun && !file.Told && SamePath(file.Path, path);
-  });
-  if (untold != files.end()) {
-    if (!forTheRun) {
-      untold->Error = error;
+  for (TUnreadIniFile& file : UnreadFiles())
+    if (!file.Told && SamePath(file.Path, path)) {
+      file.Error = error;
+      file.ForTheRun = file.ForTheRun || forTheRun;
       return TIniFile();
     }
-    files.erase(untold);  // told with the note for the run
-  }
-  files.push_back({path, error, false, forTheRun});
+  UnreadFiles().push_back({path, error, false, forTheRun});
   return TIniFile();
 }
 

@@ -32,7 +32,6 @@ void THintWindow::CreateParams(TCreateParams& Params) {
   Params.Style = WS_POPUP | WS_BORDER;
   Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
   Params.WindowClassStyle |= CS_SAVEBITS;
-  Params.WndParent = HintOwner();
 }
 
 TRect THintWindow::CalcHintRect(int MaxWidth, const String& AHint, void* AData) {
@@ -51,8 +50,9 @@ void THintWindow::ActivateHint(TRect Rect, const String& AHint) {
   if (Rect.Bottom > work.Bottom) Rect.Offset(0, work.Bottom - Rect.Bottom);
   if (Rect.Top < work.Top) Rect.Offset(0, work.Top - Rect.Top);
   SetBoundsRect(Rect);
-  // Made before the main form had a window, or the main form's window made anew.
-  if (const HWND owner = HintOwner(); owner && owner != Handle() && GetWindow(Handle(), GW_OWNER) != owner)
+  // Owned by the main form as it is now: the window may have been made before the main
+  // form had one, or the main form's window made anew since.
+  if (const HWND owner = HintOwner(); owner && GetWindow(Handle(), GW_OWNER) != owner)
     SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
   SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SetVisible(true);
