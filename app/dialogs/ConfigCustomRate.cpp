@@ -64,15 +64,13 @@ void TConfigCustomRateForm::FormShow() {
   Button001->SetBounds(Button002->Left() - kGap - okWidth, buttonTop, okWidth, kButtonHeight);
   SetClientSize(contentWidth + 2 * kMargin, buttonTop + kButtonHeight + kMargin);
 
-  // Centred on the owner's window until the settings file gives a place.
-  if (auto* owner = dynamic_cast<TControl*>(Owner()); owner && owner->Width() > 0) {
-    const TPoint origin = owner->ClientToScreen({0, 0});
-    SetBounds(origin.X + (owner->ClientWidth() - Width()) / 2, origin.Y + (owner->ClientHeight() - Height()) / 2,
-              Width(), Height());
-  }
+  // Centred on the owner's window until the settings file gives a place; on the screen either way.
+  if (auto* owner = dynamic_cast<TControl*>(Owner()); owner && owner->Width() > 0) CentreWithinWorkArea(*owner);
   int left = Left(), top = Top();
-  LoadConfigCustomRateFormSettings(left, top);
-  SetBounds(left, top, Width(), Height());
+  const bool read = LoadConfigCustomRateFormSettings(left, top);
+  MoveWithinWorkArea(left, top);
+  FShownUnread.reset();
+  if (!read) FShownUnread = TFormPlace{Left(), Top()};
   FDialogResult = mrCancel;
 
   SpinEdit001->OnChange = nullptr;
@@ -93,7 +91,7 @@ void TConfigCustomRateForm::FormShow() {
 }
 
 void TConfigCustomRateForm::FormClose() {
-  SaveConfigCustomRateFormSettings(Left(), Top());
+  SaveConfigCustomRateFormSettings(Left(), Top(), FShownUnread ? &*FShownUnread : nullptr);
   SetModalResult(FDialogResult);
 }
 

@@ -2,6 +2,9 @@
 // The zoom-rate dialog of the custom fit: a rate box that previews each valid value on
 // the image view at once, OK and Cancel. It changes only the view's rate and fit mode;
 // ExecuteConfigCustomRate keeps or puts back what the user chose.
+#include <optional>
+
+#include "app/formats/SettingsTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
 #include "QdUnits/image/QdImageView.h"
@@ -33,6 +36,9 @@ class TConfigCustomRateForm : public TForm {
   QdImageView::TViewOptions& FOptions;
   int FHookId = -1;
   TModalResult FDialogResult = mrCancel;
+  // Where the dialog showed when it could not read the settings file: its place is
+  // written only when moved from there.
+  std::optional<TFormPlace> FShownUnread;
 };
 
 // The custom fit command: remembers the view's rate and fit mode, shows the dialog

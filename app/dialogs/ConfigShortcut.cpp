@@ -123,15 +123,13 @@ void TConfigShortcutForm::FormShow() {
   Grid001->SetHeight(10 * rowHeight + 10);
   LayoutControls();
 
-  // Centred on the owner's window until the settings file gives a place.
-  if (auto* owner = dynamic_cast<TControl*>(Owner()); owner && owner->Width() > 0) {
-    const TPoint origin = owner->ClientToScreen({0, 0});
-    SetBounds(origin.X + (owner->ClientWidth() - Width()) / 2, origin.Y + (owner->ClientHeight() - Height()) / 2,
-              Width(), Height());
-  }
+  // Centred on the owner's window until the settings file gives a place; on the screen either way.
+  if (auto* owner = dynamic_cast<TControl*>(Owner()); owner && owner->Width() > 0) CentreWithinWorkArea(*owner);
   int left = Left(), top = Top();
-  LoadConfigShortcutFormSettings(left, top);
-  SetBounds(left, top, Width(), Height());
+  const bool read = LoadConfigShortcutFormSettings(left, top);
+  MoveWithinWorkArea(left, top);
+  FShownUnread.reset();
+  if (!read) FShownUnread = TFormPlace{Left(), Top()};
 
   // 3.
   FCellMargin = 4;
@@ -193,7 +191,7 @@ void TConfigShortcutForm::LayoutControls() {
 }
 
 void TConfigShortcutForm::FormClose() {
-  SaveConfigShortcutFormSettings(Left(), Top());
+  SaveConfigShortcutFormSettings(Left(), Top(), FShownUnread ? &*FShownUnread : nullptr);
   SaveShortCutKeys(FActions, FKeyFileName);
 }
 

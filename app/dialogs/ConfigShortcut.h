@@ -4,9 +4,11 @@
 // pressed. Each change goes to the main window's action at once; the key file is
 // written when the dialog closes.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/dialogs/QdActList.h"
+#include "app/formats/SettingsTable.h"
 #include "platform/ui/Forms.h"
 
 class TActionList;
@@ -64,4 +66,7 @@ class TConfigShortcutForm : public TForm {
   std::unique_ptr<TQdActList> FActList;
   int FCellMargin = 4;
   int FTextOffsetY = 0;
+  // Where the dialog showed when it could not read the settings file: its place is
+  // written only when moved from there.
+  std::optional<TFormPlace> FShownUnread;
 };

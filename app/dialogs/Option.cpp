@@ -499,19 +499,21 @@ void TOptionForm::FormShow() {
   tabs.AdjustDefaultColors(VisualStylesEnabled(), GetWindowsVersion().Major);
   LayoutPages();
 
-  // Centred on the main window until the settings file gives a place.
+  // Centred on the main window until the settings file gives a place; on the screen either way.
+  CentreWithinWorkArea(FTargets.Window);
   TOptionFormSettings settings;
-  const TPoint origin = FTargets.Window.ClientToScreen({0, 0});
-  settings.Left = origin.X + (FTargets.Window.ClientWidth() - Width()) / 2;
-  settings.Top = origin.Y + (FTargets.Window.ClientHeight() - Height()) / 2;
-  LoadOptionFormSettings(settings);
-  SetBounds(settings.Left, settings.Top, Width(), Height());
+  settings.Left = Left();
+  settings.Top = Top();
+  const bool read = LoadOptionFormSettings(settings);
+  MoveWithinWorkArea(settings.Left, settings.Top);
   OptionPageControl->SetActivePageIndex(settings.ActivePageIndex);
   for (int kind = 0; kind < kEditorKindCount; ++kind) {
     Control<TQdEdit>(u"Edit" + IntToStr(501 + 2 * kind))->SetText(settings.Editors[kind].Path);
     Control<TQdEdit>(u"Edit" + IntToStr(502 + 2 * kind))->SetText(settings.Editors[kind].Option);
     Control<TCheckBox>(u"CheckBox" + IntToStr(501 + kind))->SetChecked(settings.Editors[kind].OpenByDrop);
   }
+  FShownUnread.reset();
+  if (!read) FShownUnread = StoredSettings();
 
   for (const char16_t* name : {u"RightPanel", u"ButtonPanel"}) Control<TQdPanel>(name)->SetCaption(String());
   CloseButton->SetCancel(true);
@@ -552,18 +554,20 @@ void TOptionForm::FormShow() {
 void TOptionForm::FormDestroy() {
   FHost.SaveSettingsFile();
   // A dialog never shown has read nothing into its boxes.
-  if (!FIsInitializing) {
-    TOptionFormSettings settings;
-    settings.Left = Left();
-    settings.Top = Top();
-    settings.ActivePageIndex = OptionPageControl->ActivePageIndex();
-    for (int kind = 0; kind < kEditorKindCount; ++kind) settings.Editors[kind] = EditorParams(kind);
-    SaveOptionFormSettings(settings);
-  }
+  if (!FIsInitializing) SaveOptionFormSettings(StoredSettings(), FShownUnread ? &*FShownUnread : nullptr);
   if (FHookId >= 0) Application().UnhookMainWindow(FHookId);
   FHookId = -1;
   SetEditorParamsProvider({});
   if (OptionForm == this) OptionForm = nullptr;
+}
+
+TOptionFormSettings TOptionForm::StoredSettings() const {
+  TOptionFormSettings settings;
+  settings.Left = Left();
+  settings.Top = Top();
+  settings.ActivePageIndex = OptionPageControl->ActivePageIndex();
+  for (int kind = 0; kind < kEditorKindCount; ++kind) settings.Editors[kind] = EditorParams(kind);
+  return settings;
 }
 
 void TOptionForm::OptionTabSetTabSelected(TQdTab* tab, bool selected) {

@@ -3,6 +3,7 @@
 // image view, external programs) whose controls edit the main window's live options, so
 // each change shows at once. It is not modal and there is at most one; closing frees it
 // and writes the settings file.
+#include <optional>
 #include <vector>
 
 #include "app/dialogs/OptionFormHost.h"
@@ -86,6 +87,8 @@ class TOptionForm : public TForm {
 
   void FormShow();
   void FormDestroy();
+  // The dialog's own stored values as its controls and place show them now.
+  TOptionFormSettings StoredSettings() const;
   void OptionTabSetTabSelected(TQdTab* tab, bool selected);
 
   void SetupSpinEdits(TGroupBox& box);
@@ -123,6 +126,9 @@ class TOptionForm : public TForm {
   std::vector<TPageDef> FPages;
   String FFontLabelFormat = u"%s / %d pt.";
   bool FIsInitializing = true;
+  // What the dialog showed when it could not read the settings file: its close writes
+  // only what the user changed from that.
+  std::optional<TOptionFormSettings> FShownUnread;
   int FHookId = -1;
 };
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <limits>
+#include <optional>
 
 #include "QdUnits/controls/QdTabLayout.h"
 #include "app/formats/IniValues.h"
@@ -239,14 +240,21 @@ void ReadOptionFormSettings(const TIniFile& ini, TOptionFormSettings& values) {
   for (int i = 0; i < kEditorKindCount; ++i) values.Editors[i] = ReadEditor(ini, i, u"$F");
 }
 
-void WriteOptionFormSettings(TIniFile& ini, const TOptionFormSettings& values) {
-  WriteFormPosition(ini, kOptionForm, values.Left, values.Top);
-  IniWriteInteger(ini, kOptionForm, u"ActivePageIndex", values.ActivePageIndex);
+void WriteOptionFormSettings(TIniFile& ini, const TOptionFormSettings& values, const TOptionFormSettings* shown) {
+  // Without what was shown every value counts as the user's.
+  const std::optional<TFormPlace> place =
+      shown ? std::optional<TFormPlace>(TFormPlace{shown->Left, shown->Top}) : std::nullopt;
+  WriteFormPosition(ini, kOptionForm, values.Left, values.Top, place ? &*place : nullptr);
+  if (!shown || values.ActivePageIndex != shown->ActivePageIndex)
+    IniWriteInteger(ini, kOptionForm, u"ActivePageIndex", values.ActivePageIndex);
   for (int i = 0; i < kEditorKindCount; ++i) {
     const TEditorKeys& keys = kEditorKeys[i];
-    IniWriteText(ini, kExternalProgram, keys.Path, values.Editors[i].Path);
-    IniWriteText(ini, kExternalProgram, keys.Option, values.Editors[i].Option);
-    IniWriteBool(ini, kExternalProgram, keys.OpenByDrop, values.Editors[i].OpenByDrop);
+    const TQdEditorParams& now = values.Editors[i];
+    const TQdEditorParams* before = shown ? &shown->Editors[i] : nullptr;
+    if (!before || now.Path != before->Path) IniWriteText(ini, kExternalProgram, keys.Path, now.Path);
+    if (!before || now.Option != before->Option) IniWriteText(ini, kExternalProgram, keys.Option, now.Option);
+    if (!before || now.OpenByDrop != before->OpenByDrop)
+      IniWriteBool(ini, kExternalProgram, keys.OpenByDrop, now.OpenByDrop);
   }
 }
 
@@ -255,7 +263,8 @@ void ReadFormPosition(const TIniFile& ini, const String& section, int& left, int
   top = IniReadInteger(ini, section, u"Top", top);
 }
 
-void WriteFormPosition(TIniFile& ini, const String& section, int left, int top) {
+void WriteFormPosition(TIniFile& ini, const String& section, int left, int top, const TFormPlace* shown) {
+  if (shown && *shown == TFormPlace{left, top}) return;
   IniWriteInteger(ini, section, u"Left", left);
   IniWriteInteger(ini, section, u"Top", top);
 }

@@ -146,8 +146,18 @@ struct TOptionFormSettings {
 };
 // Left and Top default to what values holds; the options default to "$F".
 void ReadOptionFormSettings(const TIniFile& ini, TOptionFormSettings& values);
-void WriteOptionFormSettings(TIniFile& ini, const TOptionFormSettings& values);
+// shown: what a dialog showed after it could not read the file (defaults, not the
+// user's values); then only what differs from it is written and the file keeps the rest.
+void WriteOptionFormSettings(TIniFile& ini, const TOptionFormSettings& values,
+                             const TOptionFormSettings* shown = nullptr);
 
+// A dialog's position.
+struct TFormPlace {
+  int Left = 0;
+  int Top = 0;
+  bool operator==(const TFormPlace&) const = default;
+};
 // A dialog's position in its own section; left and top hold the defaults on entry.
 void ReadFormPosition(const TIniFile& ini, const String& section, int& left, int& top);
-void WriteFormPosition(TIniFile& ini, const String& section, int left, int top);
+// shown as above: the place is written only when it was moved from there.
+void WriteFormPosition(TIniFile& ini, const String& section, int left, int top, const TFormPlace* shown = nullptr);

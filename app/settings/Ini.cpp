@@ -28,11 +28,27 @@ constexpr const char16_t* kShortcutForm = u"ConfigShortcutForm";
 void Update(const std::function<void(TIniFile&)>& change) { SaveIniFile(SettingsFileName(), change); }
 
 // The file as a dialog or a launch reads it while the program runs; a file that cannot
-// be read is told at once, and later saves still try it.
-TIniFile ReadNow() {
-  TIniFile ini = ReadIniFileAgain(SettingsFileName());
+// be read is told at once (null then), and later saves still try it.
+std::optional<TIniFile> ReadNow() {
+  std::optional<TIniFile> ini = TryReadIniFileAgain(SettingsFileName());
   TellUnreadIniFiles();
   return ini;
+}
+
+const TIniFile& OrEmpty(const std::optional<TIniFile>& ini) {
+  static const TIniFile empty;
+  return ini ? *ini : empty;
+}
+
+// Reads a dialog's place; false when the file could not be read.
+bool LoadPlace(const char16_t* section, int& left, int& top) {
+  const std::optional<TIniFile> ini = ReadNow();
+  ReadFormPosition(OrEmpty(ini), section, left, top);
+  return ini.has_value();
+}
+
+void SavePlace(const char16_t* section, int left, int top, const TFormPlace* shown) {
+  Update([&](TIniFile& ini) { WriteFormPosition(ini, section, left, top, shown); });
 }
 
 }  // namespace
@@ -64,28 +80,26 @@ void SaveMainSettings(const TMainSettings& values) {
   Update([&](TIniFile& ini) { WriteMainSettings(ini, values, separator); });
 }
 
-void LoadOptionFormSettings(TOptionFormSettings& values) {
-  ReadOptionFormSettings(ReadNow(), values);
+bool LoadOptionFormSettings(TOptionFormSettings& values) {
+  const std::optional<TIniFile> ini = ReadNow();
+  ReadOptionFormSettings(OrEmpty(ini), values);
+  return ini.has_value();
 }
 
-void SaveOptionFormSettings(const TOptionFormSettings& values) {
-  Update([&](TIniFile& ini) { WriteOptionFormSettings(ini, values); });
+void SaveOptionFormSettings(const TOptionFormSettings& values, const TOptionFormSettings* shown) {
+  Update([&](TIniFile& ini) { WriteOptionFormSettings(ini, values, shown); });
 }
 
-void LoadConfigCustomRateFormSettings(int& left, int& top) {
-  ReadFormPosition(ReadNow(), kCustomRateForm, left, top);
+bool LoadConfigCustomRateFormSettings(int& left, int& top) { return LoadPlace(kCustomRateForm, left, top); }
+
+void SaveConfigCustomRateFormSettings(int left, int top, const TFormPlace* shown) {
+  SavePlace(kCustomRateForm, left, top, shown);
 }
 
-void SaveConfigCustomRateFormSettings(int left, int top) {
-  Update([&](TIniFile& ini) { WriteFormPosition(ini, kCustomRateForm, left, top); });
-}
+bool LoadConfigShortcutFormSettings(int& left, int& top) { return LoadPlace(kShortcutForm, left, top); }
 
-void LoadConfigShortcutFormSettings(int& left, int& top) {
-  ReadFormPosition(ReadNow(), kShortcutForm, left, top);
-}
-
-void SaveConfigShortcutFormSettings(int left, int top) {
-  Update([&](TIniFile& ini) { WriteFormPosition(ini, kShortcutForm, left, top); });
+void SaveConfigShortcutFormSettings(int left, int top, const TFormPlace* shown) {
+  SavePlace(kShortcutForm, left, top, shown);
 }
 
 void SetEditorParamsProvider(TEditorParamsProvider provider) { EditorParamsProvider() = std::move(provider); }
@@ -96,5 +110,5 @@ void GetEditorParams(int contentCode, TQdEditorParams& params) {
   if (const TEditorParamsProvider& provider = EditorParamsProvider())
     params = provider(kind);
   else
-    params = ReadEditorParams(ReadNow(), kind);
+    params = ReadEditorParams(OrEmpty(ReadNow()), kind);
 }

@@ -27,13 +27,15 @@ void SaveMainSettings(const TMainSettings& values);
 
 // The dialogs' own keys. The position (and for the option dialog everything else) holds
 // the dialog's current values on entry, used where the file has none. These loads, and
-// GetEditorParams, tell of an unreadable file at once.
-void LoadOptionFormSettings(TOptionFormSettings& values);
-void SaveOptionFormSettings(const TOptionFormSettings& values);
-void LoadConfigCustomRateFormSettings(int& left, int& top);
-void SaveConfigCustomRateFormSettings(int left, int top);
-void LoadConfigShortcutFormSettings(int& left, int& top);
-void SaveConfigShortcutFormSettings(int left, int top);
+// GetEditorParams, tell of an unreadable file at once; the loads then give false, and
+// what the dialog shows stands for defaults, not for the user's values: its save passes
+// that as shown, so only what the user changed is written and the file keeps the rest.
+bool LoadOptionFormSettings(TOptionFormSettings& values);
+void SaveOptionFormSettings(const TOptionFormSettings& values, const TOptionFormSettings* shown = nullptr);
+bool LoadConfigCustomRateFormSettings(int& left, int& top);
+void SaveConfigCustomRateFormSettings(int left, int top, const TFormPlace* shown = nullptr);
+bool LoadConfigShortcutFormSettings(int& left, int& top);
+void SaveConfigShortcutFormSettings(int left, int top, const TFormPlace* shown = nullptr);
 
 // The option dialog, while it exists, gives what its controls show for a kind (0 binary,
 // 1 text, 2 image), saved or not. An empty provider: the file decides.

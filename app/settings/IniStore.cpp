@@ -184,8 +184,8 @@ const TUnreadIniFile* FindUnread(const String& path) {
 }
 
 // Reads within one bound of tries; a failure is noted (once until it is told).
-TIniFile ReadNoting(const String& path, bool forTheRun) {
-  if (FindUnread(path)) return TIniFile();
+std::optional<TIniFile> ReadNoting(const String& path, bool forTheRun) {
+  if (FindUnread(path)) return std::nullopt;
   TIniFile ini;
   TIniTries tries;
   DWORD error = 0;
@@ -194,10 +194,10 @@ TIniFile ReadNoting(const String& path, bool forTheRun) {
     if (!file.Told && SamePath(file.Path, path)) {
       file.Error = error;
       file.ForTheRun = file.ForTheRun || forTheRun;
-      return TIniFile();
+      return std::nullopt;
     }
   UnreadFiles().push_back({path, error, false, forTheRun});
-  return TIniFile();
+  return std::nullopt;
 }
 
 bool IsReplaceBlocked(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED; }
@@ -237,9 +237,11 @@ std::function<void(int wait)>& IniRetryHook() {
   return hook;
 }
 
-TIniFile ReadIniFile(const String& path) { return ReadNoting(path, true); }
+TIniFile ReadIniFile(const String& path) { return ReadNoting(path, true).value_or(TIniFile()); }
 
-TIniFile ReadIniFileAgain(const String& path) { return ReadNoting(path, false); }
+TIniFile ReadIniFileAgain(const String& path) { return TryReadIniFileAgain(path).value_or(TIniFile()); }
+
+std::optional<TIniFile> TryReadIniFileAgain(const String& path) { return ReadNoting(path, false); }
 
 bool IniFileUnread(const String& path) { return FindUnread(path) != nullptr; }
 

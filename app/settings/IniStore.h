@@ -8,6 +8,7 @@
 // file; a read-only file is never replaced. GUI thread only.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/base/IniFile.h"
@@ -31,6 +32,9 @@ TIniFile ReadIniFile(const String& path);
 // did read: one that cannot be read now reads as empty and is noted to be told, but
 // saves go on, each reading the file again.
 TIniFile ReadIniFileAgain(const String& path);
+// The same, null when the file is there but could not be read: what the caller shows
+// then stands for defaults, not for the file's values.
+std::optional<TIniFile> TryReadIniFileAgain(const String& path);
 
 // A file that could not be read, with the system's error code of the last try.
 struct TUnreadIniFile {

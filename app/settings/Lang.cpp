@@ -159,7 +159,9 @@ void MakeDefaultLangFile(const String& fileName) {
 
 TIniFile OpenLangFile(String& fileName) {
   if (!FileExists(fileName)) UseDefaultLangFile(fileName);
-  return ReadIniFile(fileName);
+  // The program never writes a language file, so a read that fails keeps nothing from
+  // the next: each window and dialog reads it afresh.
+  return ReadIniFileAgain(fileName);
 }
 
 void ApplyLangToMainForm(String& fileName,

@@ -52,7 +52,8 @@ void UseDefaultLangFile(String& fileName);
 // Writes the built-in language file, unless a file of that name exists already.
 void MakeDefaultLangFile(const String& fileName);
 // Reads the language file for an apply routine of any window. When it is gone the
-// built-in file becomes fileName (written when missing): pass LangFileName itself.
+// built-in file becomes fileName (written when missing): pass LangFileName itself. One
+// that cannot be read gives the built-in texts this time and is noted to be told.
 TIniFile OpenLangFile(String& fileName);
 // Application title, the shared texts, and assign(key, text) for the eight menu captions
 // ("File1.Caption", ...) and the action captions ("ActFileOpenFile.Caption", ...), in

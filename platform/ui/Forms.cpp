@@ -1,6 +1,8 @@
 #include "platform/ui/Forms.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "platform/ui/Application.h"
@@ -354,12 +356,24 @@ void TCustomForm::ApplyPosition() {
       break;
     }
   }
-  int left = area.Left + (area.Width() - Width()) / 2;
-  int top = area.Top + (area.Height() - Height()) / 2;
-  TRect work = Screen().MonitorWorkAreaRect({left + Width() / 2, top + Height() / 2});
+  MoveWithinWorkArea(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2);
+}
+
+void TCustomForm::MoveWithinWorkArea(int left, int top) {
+  // A place read from a file may be anything: the centre is worked out without overflow.
+  auto centre = [](int start, int size) {
+    const int64_t at = int64_t{start} + size / 2;
+    return static_cast<int>(std::clamp<int64_t>(at, INT_MIN, INT_MAX));
+  };
+  const TRect work = Screen().MonitorWorkAreaRect({centre(left, Width()), centre(top, Height())});
   left = std::max(work.Left, std::min(left, work.Right - Width()));
   top = std::max(work.Top, std::min(top, work.Bottom - Height()));
   SetBounds(left, top, Width(), Height());
+}
+
+void TCustomForm::CentreWithinWorkArea(const TControl& on) {
+  const TPoint origin = on.ClientToScreen({0, 0});
+  MoveWithinWorkArea(origin.X + (on.ClientWidth() - Width()) / 2, origin.Y + (on.ClientHeight() - Height()) / 2);
 }
 
 void TCustomForm::WndProc(TMessage& Message) {

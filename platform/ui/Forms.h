@@ -66,6 +66,12 @@ class TCustomForm : public TWinControl {
   // Frees the form once the messages being handled are done.
   void Release();
 
+  // Moves the form to (left, top), kept inside the work area of the monitor it then lies
+  // on, so its caption stays reachable (the top left corner wins when it is larger).
+  void MoveWithinWorkArea(int left, int top);
+  // Centred on the control's client area, kept inside the work area as above.
+  void CentreWithinWorkArea(const TControl& on);
+
   // Tells the focused control to cancel any mode (capture, menus).
   void SendCancelMode(TControl* Sender);
 

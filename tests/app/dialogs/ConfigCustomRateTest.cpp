@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "app/formats/IniValues.h"
 #include "app/settings/Ini.h"
@@ -16,6 +18,8 @@
 #include "platform/ui/StdCtrls.h"
 #include "QdUnits/controls/QdSpinEdit.h"
 #include "tests/app/dialogs/ModalScript.h"
+#include "tests/app/dialogs/OnWorkArea.h"
+#include "tests/app/settings/IniTestFiles.h"
 #include "tests/platform/ui/GuiTest.h"
 #include "tests/platform/ui/WindowCapture.h"
 
@@ -278,3 +282,64 @@ TEST_F(ConfigCustomRateTest, BuiltInCaptionsFitTheirButtonsAndNothingOverlaps) {
 }
 
 }  // namespace
+
+// An owner in the screen's top left corner, lower than the dialog: centred on it the
+// dialog would start above the screen; a stored place off the screen likewise. It opens
+// on the work area either way and keeps that place.
+TEST_F(ConfigCustomRateTest, TheDialogOpensOnTheWorkAreaWhereverCentringOrItsStoredPlaceWouldPutIt) {
+  FOwner->SetBounds(0, 0, 300, 40);
+  Pump();
+  for (const TOffScreenPlace& c : OffScreenPlaces()) {
+    SCOPED_TRACE(c.Name);
+    DeleteFileW(W(FIni));
+    if (c.Stored)
+      UpdateIniFile(FIni, [&](TIniFile& ini) {
+        IniWriteInteger(ini, u"ConfigCustomRateForm", u"Left", c.Left);
+        IniWriteInteger(ini, u"ConfigCustomRateForm", u"Top", c.Top);
+      });
+    RECT work{};
+    Run([&](TConfigCustomRateForm& dialog) {
+      work = WorkAreaOf(dialog.Handle());
+      EXPECT_TRUE(OnWorkArea(dialog));
+      SendMessageW(dialog.Button002->Handle(), BM_CLICK, 0, 0);
+    });
+    EXPECT_TRUE(ScriptRan);
+    const TIniFile ini = ReadIniFileAgain(FIni);
+    EXPECT_GE(IniReadInteger(ini, u"ConfigCustomRateForm", u"Left", INT_MIN), work.left);
+    EXPECT_GE(IniReadInteger(ini, u"ConfigCustomRateForm", u"Top", INT_MIN), work.top);
+  }
+}
+
+// The settings file held as the dialog opens and let go while it is open: the stored
+// place, which the dialog never read, stays unless the user moves the dialog.
+TEST_F(ConfigCustomRateTest, APlaceItCouldNotReadIsKeptUnlessTheDialogIsMoved) {
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved" : "not moved");
+    DeleteFileW(W(FIni));
+    UpdateIniFile(FIni, [](TIniFile& ini) {
+      ini.WriteString(u"Other", u"Key", u"kept");
+      IniWriteInteger(ini, u"ConfigCustomRateForm", u"Left", 140);
+      IniWriteInteger(ini, u"ConfigCustomRateForm", u"Top", 150);
+    });
+    TBoxRecorder boxes;
+    TRetryCounter noRealWaits;
+    auto holder = std::make_unique<TFileHolder>(FIni);
+    ASSERT_TRUE(holder->Held());
+    std::pair<int, int> place{140, 150};
+    Run([&](TConfigCustomRateForm& dialog) {
+      ASSERT_EQ(boxes.Boxes.size(), 1u);
+      holder.reset();
+      if (moved) {
+        dialog.SetBounds(dialog.Left() + 7, dialog.Top() + 9, dialog.Width(), dialog.Height());
+        place = {dialog.Left(), dialog.Top()};
+      }
+      SendMessageW(dialog.Button002->Handle(), BM_CLICK, 0, 0);
+    });
+    EXPECT_TRUE(ScriptRan);
+    EXPECT_EQ(boxes.Boxes.size(), 1u);
+    const TIniFile ini = ReadIniFileAgain(FIni);
+    EXPECT_EQ(IniReadInteger(ini, u"ConfigCustomRateForm", u"Left", -1), place.first);
+    EXPECT_EQ(IniReadInteger(ini, u"ConfigCustomRateForm", u"Top", -1), place.second);
+    EXPECT_EQ(ini.ReadString(u"Other", u"Key", u""), u"kept");
+  }
+}

@@ -1,8 +1,10 @@
 #include "app/dialogs/ConfigShortcut.h"
 
+#include <climits>
 #include <cwchar>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "app/common/KPLib.h"
 #include "app/dialogs/LangDialogs.h"
@@ -16,6 +18,8 @@
 #include "QdUnits/controls/QdHotkey.h"
 #include "tests/app/window/MainFormFixture.h"
 #include "tests/app/dialogs/ModalScript.h"
+#include "tests/app/dialogs/OnWorkArea.h"
+#include "tests/app/settings/IniTestFiles.h"
 #include "tests/platform/ui/WindowCapture.h"
 
 namespace {
@@ -585,4 +589,63 @@ TEST_F(ConfigShortcutLangTest, ALanguageFileNamesTheDialogAndItsControls) {
   ButtonCaptionClose = savedClose;
   form->Free();
   DeleteFileW(W(file));
+}
+
+// A first run puts the main window in the screen's top left corner: the dialog centred
+// on it, or a place stored above or beside the screen, still opens on the work area,
+// and that is the place it keeps.
+TEST_F(ConfigShortcutTest, TheDialogOpensOnTheWorkAreaWhereverCentringOrItsStoredPlaceWouldPutIt) {
+  FForm->SetBounds(0, 0, 648, 336);
+  Pump();
+  for (const TOffScreenPlace& c : OffScreenPlaces()) {
+    SCOPED_TRACE(c.Name);
+    UpdateIniFile(SettingsFileName(), [&](TIniFile& ini) {
+      ini.EraseSection(u"ConfigShortcutForm");
+      if (!c.Stored) return;
+      IniWriteInteger(ini, u"ConfigShortcutForm", u"Left", c.Left);
+      IniWriteInteger(ini, u"ConfigShortcutForm", u"Top", c.Top);
+    });
+    Answer({});
+    RECT work{};
+    Run([&](TConfigShortcutForm& dialog) {
+      work = WorkAreaOf(dialog.Handle());
+      EXPECT_TRUE(OnWorkArea(dialog));
+      Click(*dialog.Button003);
+    });
+    EXPECT_TRUE(FCalls.empty());
+    const TIniFile settings = ReadIniFileAgain(SettingsFileName());
+    EXPECT_GE(IniReadInteger(settings, u"ConfigShortcutForm", u"Left", INT_MIN), work.left);
+    EXPECT_GE(IniReadInteger(settings, u"ConfigShortcutForm", u"Top", INT_MIN), work.top);
+  }
+}
+
+// The settings file held as the dialog opens: the place it shows is no stored one, so
+// the close writes none unless the user moved the dialog.
+TEST_F(ConfigShortcutTest, APlaceItCouldNotReadIsKeptUnlessTheDialogIsMoved) {
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved" : "not moved");
+    UpdateIniFile(SettingsFileName(), [](TIniFile& ini) {
+      IniWriteInteger(ini, u"ConfigShortcutForm", u"Left", 130);
+      IniWriteInteger(ini, u"ConfigShortcutForm", u"Top", 140);
+    });
+    TRetryCounter noRealWaits;
+    auto holder = std::make_unique<TFileHolder>(SettingsFileName());
+    ASSERT_TRUE(holder->Held());
+    Answer({});
+    std::pair<int, int> place{130, 140};
+    Run([&](TConfigShortcutForm& dialog) {
+      ASSERT_EQ(FCalls.size(), 1u);
+      EXPECT_NE(FCalls[0].Text.find(u"ひらけません"), String::npos) << ToUtf8(FCalls[0].Text);
+      holder.reset();  // free again while the dialog is open
+      if (moved) {
+        dialog.SetBounds(dialog.Left() + 7, dialog.Top() + 9, dialog.Width(), dialog.Height());
+        place = {dialog.Left(), dialog.Top()};
+      }
+      Click(*dialog.Button003);
+    });
+    EXPECT_EQ(FCalls.size(), 1u);
+    const TIniFile settings = ReadIniFileAgain(SettingsFileName());
+    EXPECT_EQ(IniReadInteger(settings, u"ConfigShortcutForm", u"Left", -1), place.first);
+    EXPECT_EQ(IniReadInteger(settings, u"ConfigShortcutForm", u"Top", -1), place.second);
+  }
 }

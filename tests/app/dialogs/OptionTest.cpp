@@ -3,6 +3,7 @@
 #include <commdlg.h>
 #include <dlgs.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@
 #include "QdUnits/controls/QdGrid.h"
 #include "QdUnits/controls/QdSpinEdit.h"
 #include "QdUnits/image/QdThumbnailer.h"
+#include "tests/app/dialogs/OnWorkArea.h"
 #include "tests/app/window/MainFormFixture.h"
 #include "tests/platform/ui/DialogAnswer.h"
 #include "tests/platform/ui/WindowCapture.h"
@@ -1076,5 +1078,34 @@ TEST_F(OptionTest, ThumbnailFrameChangesStopTheListsWorkerFirstAlsoWhileThePanel
     Pump();
     EXPECT_FALSE(doneWithNewValue);
     FForm->OnListRowDone = nullptr;
+  }
+}
+
+// A first run puts the main window in the screen's top left corner: the dialog centred
+// on it, or a place stored above or beside the screen, still opens on the work area,
+// and that is the place it keeps.
+TEST_F(OptionTest, TheDialogOpensOnTheWorkAreaWhereverCentringOrItsStoredPlaceWouldPutIt) {
+  Open({});
+  FForm->SetBounds(0, 0, 648, 336);
+  Pump();
+  for (const TOffScreenPlace& c : OffScreenPlaces()) {
+    SCOPED_TRACE(c.Name);
+    UpdateIniFile(SettingsFileName(), [&](TIniFile& ini) {
+      ini.EraseSection(u"OptionForm");
+      if (!c.Stored) return;
+      IniWriteInteger(ini, u"OptionForm", u"Left", c.Left);
+      IniWriteInteger(ini, u"OptionForm", u"Top", c.Top);
+    });
+    ShowOptionForm(*FForm);
+    ASSERT_NE(nullptr, OptionForm);
+    Pump();
+    const RECT work = WorkAreaOf(OptionForm->Handle());
+    EXPECT_TRUE(OnWorkArea(*OptionForm));
+    OptionForm->Close();
+    Pump();
+    ASSERT_EQ(nullptr, OptionForm);
+    const TIniFile ini = ReadIniFileAgain(SettingsFileName());
+    EXPECT_GE(IniReadInteger(ini, u"OptionForm", u"Left", INT_MIN), work.left);
+    EXPECT_GE(IniReadInteger(ini, u"OptionForm", u"Top", INT_MIN), work.top);
   }
 }

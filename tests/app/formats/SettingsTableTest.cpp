@@ -297,3 +297,67 @@ TEST(SettingsTable, DialogPositions) {
   EXPECT_EQ(left, 5);
   EXPECT_EQ(top, 6);
 }
+
+// After a read that failed the dialog showed defaults: its save writes only what the
+// user changed from them, and every value the file holds otherwise stays.
+TEST(SettingsTable, ASaveAfterAFailedReadWritesOnlyWhatTheUserChanged) {
+  const TIniFile stored = FileWith({{u"ExternalProgram", u"BinaryEditorPath", u"C:\\Tools\\hex.exe"},
+                                    {u"ExternalProgram", u"TextEdtiorPath", u"C:\\windows\\notepad.exe"},
+                                    {u"ExternalProgram", u"TextEdtiorOption", u"$F /L$L"},
+                                    {u"ExternalProgram", u"TextEditorOpenByDrop", u"1"},
+                                    {u"OptionForm", u"Left", u"300"},
+                                    {u"OptionForm", u"Top", u"200"},
+                                    {u"OptionForm", u"ActivePageIndex", u"4"}});
+  TOptionFormSettings shown;
+  shown.Left = 48;
+  shown.Top = 10;
+  ReadOptionFormSettings(TIniFile(), shown);
+
+  struct TCase {
+    const char* Name;
+    void (*Change)(TOptionFormSettings&);
+    std::vector<std::array<const char16_t*, 3>> Written;  // section, key, value
+  };
+  const TCase cases[] = {
+      {"no change", [](TOptionFormSettings&) {}, {}},
+      {"image program", [](TOptionFormSettings& s) { s.Editors[2].Path = u"C:\\paint.exe"; },
+       {{u"ExternalProgram", u"ImageEditorPath", u"C:\\paint.exe"}}},
+      {"text option and drop", [](TOptionFormSettings& s) {
+         s.Editors[1].Option = u"$F";  // what was shown: not a change
+         s.Editors[0].OpenByDrop = true;
+       },
+       {{u"ExternalProgram", u"BinaryEditorOpenByDrop", u"1"}}},
+      {"page", [](TOptionFormSettings& s) { s.ActivePageIndex = 2; }, {{u"OptionForm", u"ActivePageIndex", u"2"}}},
+      {"moved", [](TOptionFormSettings& s) { s.Top = 20; },
+       {{u"OptionForm", u"Left", u"48"}, {u"OptionForm", u"Top", u"20"}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TOptionFormSettings now = shown;
+    c.Change(now);
+    TIniFile file = stored;
+    WriteOptionFormSettings(file, now, &shown);
+    TIniFile expected = stored;
+    for (const auto& w : c.Written) expected.WriteString(w[0], w[1], w[2]);
+    EXPECT_EQ(file.ToBytes(), expected.ToBytes());
+  }
+
+  // Without what was shown every value is the user's.
+  TIniFile file = stored;
+  WriteOptionFormSettings(file, shown);
+  EXPECT_EQ(file.ReadString(u"ExternalProgram", u"TextEdtiorPath", u"x"), u"");
+  EXPECT_EQ(file.ReadString(u"OptionForm", u"ActivePageIndex", u"x"), u"0");
+}
+
+TEST(SettingsTable, ADialogPlaceShownAfterAFailedReadIsWrittenOnlyWhenMoved) {
+  const TIniFile stored = FileWith({{u"ConfigShortcutForm", u"Left", u"130"}, {u"ConfigShortcutForm", u"Top", u"140"}});
+  const TFormPlace shown{103, 20};
+  TIniFile file = stored;
+  WriteFormPosition(file, u"ConfigShortcutForm", 103, 20, &shown);
+  EXPECT_EQ(file.ToBytes(), stored.ToBytes());
+  WriteFormPosition(file, u"ConfigShortcutForm", 103, 21, &shown);
+  int left = 0, top = 0;
+  ReadFormPosition(file, u"ConfigShortcutForm", left, top);
+  EXPECT_EQ(left, 103);
+  EXPECT_EQ(top, 21);
+}

@@ -2,9 +2,15 @@
 // over the start, and at the close.
 #include "tests/app/window/MainFormFixture.h"
 
+#include <array>
+
 #include "QdUnits/controls/QdPanel.h"
 #include "QdUnits/controls/QdTabSet.h"
 #include "app/dialogs/Option.h"
+#include "app/formats/LangTable.h"
+#include "QdUnits/controls/QdEdit.h"
+#include "QdUnits/controls/QdSpinEdit.h"
+#include "platform/ui/PageControl.h"
 #include "app/settings/IniStore.h"
 #include "tests/app/settings/IniTestFiles.h"
 
@@ -41,6 +47,17 @@ class HeldSettingsTest : public MainFormTest {
     ForgetUnreadIniFiles();
     DeleteFileW(W(FSettings));
     DeleteFileW(W(FKeys));
+  }
+
+  // Tool > Option while another program holds the settings file: the one box says so.
+  void ShowOptionFormUnread(TMainForm& form, const TFileHolder& holder) {
+    ASSERT_TRUE(holder.Held());
+    ShowOptionForm(form);
+    ASSERT_NE(OptionForm, nullptr);
+    Pump();
+    ASSERT_EQ(FBoxes.size(), 1u);
+    EXPECT_NE(FBoxes[0].find(u"ひらけません"), String::npos) << ToUtf8(FBoxes[0]);
+    EXPECT_NE(FBoxes[0].find(FSettings), String::npos) << ToUtf8(FBoxes[0]);
   }
 
   String FSettings;
@@ -116,16 +133,11 @@ TEST_F(HeldSettingsTest, EachFailedSaveAtTheCloseIsShown) {
 TEST_F(HeldSettingsTest, AFileHeldWhenTheOptionDialogOpensStillTakesTheChangesOnceFree) {
   TMainForm& form = Open({});
   ASSERT_EQ(form.TabSet201->TabOptions().TabWidth(), 150);
+  // Over the window's close too: the read's note must not be forgotten before it.
+  TRetryCounter noRealWaits;
   {
-    TRetryCounter noRealWaits;
     TFileHolder holder(FSettings);
-    ASSERT_TRUE(holder.Held());
-    ShowOptionForm(form);
-    ASSERT_NE(OptionForm, nullptr);
-    Pump();
-    ASSERT_EQ(FBoxes.size(), 1u);
-    EXPECT_NE(FBoxes[0].find(u"ひらけません"), String::npos) << ToUtf8(FBoxes[0]);
-    EXPECT_NE(FBoxes[0].find(FSettings), String::npos) << ToUtf8(FBoxes[0]);
+    ASSERT_NO_FATAL_FAILURE(ShowOptionFormUnread(form, holder));
     form.TabSet201->TabOptions().SetTabWidth(160);
     OptionForm->Close();
     Pump();
@@ -143,6 +155,94 @@ TEST_F(HeldSettingsTest, AFileHeldWhenTheOptionDialogOpensStillTakesTheChangesOn
   const TIniFile saved = TIniFile::FromBytes(FileBytes(FSettings).data(), FileBytes(FSettings).size());
   EXPECT_EQ(saved.ReadString(u"TabSet", u"TabWidth", u""), u"160");
   EXPECT_EQ(saved.ReadString(u"ExternalProgram", u"BinaryEditorPath", u""), u"C:\\Tools\\hex.exe");
+}
+
+// The option dialog opens while the file is held, so it shows defaults for its own
+// values; the hold ends while it is open. Its close writes what the user changed and
+// leaves every other stored value as it was.
+TEST_F(HeldSettingsTest, AHoldEndingWhileTheOptionDialogIsOpenKeepsEveryValueTheUserDidNotChange) {
+  TIniFile stored = UsersSettings();
+  stored.WriteString(u"ExternalProgram", u"TextEdtiorPath", u"C:\\windows\\notepad.exe");
+  stored.WriteString(u"ExternalProgram", u"TextEdtiorOption", u"$F /L$L");
+  stored.WriteString(u"ExternalProgram", u"TextEditorOpenByDrop", u"1");
+  stored.WriteString(u"OptionForm", u"Left", u"300");
+  stored.WriteString(u"OptionForm", u"Top", u"200");
+  stored.WriteString(u"OptionForm", u"ActivePageIndex", u"4");
+
+  struct TCase {
+    const char* Name;
+    void (*Change)(TOptionForm&);
+    std::vector<std::array<const char16_t*, 3>> Changed;  // section, key, value
+  };
+  const TCase cases[] = {
+      {"no change", [](TOptionForm&) {}, {}},
+      {"tab width", [](TOptionForm& d) { d.Control<TQdSpinEdit>(u"SpinEdit101")->SetValue(160); },
+       {{u"TabSet", u"TabWidth", u"160"}}},
+      {"image program", [](TOptionForm& d) { d.Control<TQdEdit>(u"Edit505")->SetText(u"C:\\img.exe"); },
+       {{u"ExternalProgram", u"ImageEditorPath", u"C:\\img.exe"}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PutFile(FSettings, stored.ToBytes());
+    FBoxes.clear();
+    TMainForm& form = Open({});
+    ASSERT_EQ(form.TabSet201->TabOptions().TabWidth(), 150);
+    TRetryCounter noRealWaits;
+    {
+      TFileHolder holder(FSettings);
+      ASSERT_NO_FATAL_FAILURE(ShowOptionFormUnread(form, holder));
+      // What the dialog could not read it shows as defaults.
+      EXPECT_EQ(OptionForm->Control<TQdEdit>(u"Edit501")->Text(), u"");
+      EXPECT_EQ(OptionForm->OptionPageControl->ActivePageIndex(), 0);
+    }
+    c.Change(*OptionForm);
+    OptionForm->Close();
+    Pump();
+    ASSERT_EQ(OptionForm, nullptr);
+    EXPECT_EQ(FBoxes.size(), 1u) << ToUtf8(FBoxes.back());
+    const std::vector<uint8_t> bytes = FileBytes(FSettings);
+    const TIniFile saved = TIniFile::FromBytes(bytes.data(), bytes.size());
+    TIniFile expected = stored;
+    for (const auto& changed : c.Changed) expected.WriteString(changed[0], changed[1], changed[2]);
+    // The window's own settings come from memory and are written too; every stored key
+    // the dialog or the window did not change keeps its value.
+    for (const String& section : expected.Sections())
+      for (const String& key : expected.Keys(section))
+        EXPECT_EQ(saved.ReadString(section, key, u"(none)"), expected.ReadString(section, key, u""))
+            << ToUtf8(section) << " " << ToUtf8(key);
+    EXPECT_FALSE(saved.ValueExists(u"ExternalProgram", u"BinaryEditorOption"));
+    CloseWindow();
+  }
+}
+
+// A language file held while a dialog opens gives that dialog the built-in texts only:
+// the next dialog reads it again.
+TEST_F(HeldSettingsTest, ALanguageFileHeldWhileADialogOpensIsReadAgainByTheNext) {
+  const String lang = Path("Held.lang");
+  TIniFile texts;
+  texts.WriteString(u"OptionForm", u"OptionForm.Caption", u"Options, my way");
+  PutFile(lang, texts.ToBytes());
+  TMainForm& form = Open({});
+  LangFileName = lang;  // as the language menu makes it current
+  TRetryCounter noRealWaits;
+  {
+    TFileHolder holder(lang);
+    ASSERT_TRUE(holder.Held());
+    ShowOptionForm(form);
+    ASSERT_NE(OptionForm, nullptr);
+    EXPECT_EQ(OptionForm->Caption(), LangDefault(u"OptionForm", u"OptionForm.Caption"));
+    OptionForm->Close();
+    Pump();
+    ASSERT_EQ(OptionForm, nullptr);
+  }
+  ASSERT_EQ(FBoxes.size(), 1u);
+  EXPECT_NE(FBoxes[0].find(lang), String::npos) << ToUtf8(FBoxes[0]);
+  ShowOptionForm(form);
+  ASSERT_NE(OptionForm, nullptr);
+  EXPECT_EQ(OptionForm->Caption(), u"Options, my way");
+  OptionForm->Close();
+  Pump();
+  DeleteFileW(W(lang));
 }
 
 // Settings and key files marked read-only are kept as they are at the close, and the
