@@ -1,5 +1,6 @@
-// libFuzzer target: a GIF file decoded through giflib, then every frame composited over
-// the ones before it, each removed by its own disposal, round to the first frame again.
+// libFuzzer target: a GIF file sized by the image view's header reader and decoded
+// through giflib, which must agree on the size; then every frame composited over the
+// ones before it, each removed by its own disposal, round to the first frame again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,8 +9,10 @@
 #include <span>
 
 #include "platform/base/Exception.h"
+#include "platform/base/Stream.h"
 #include "platform/pictures/GifCompositor.h"
 #include "platform/pictures/GifDecoder.h"
+#include "platform/pictures/ImageHeaders.h"
 #include "fuzz/FuzzCheck.h"
 
 namespace {
@@ -21,6 +24,12 @@ constexpr int64_t kMaxCompositedPixels = int64_t(1) << 22;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  TMemoryStream stream;
+  stream.LoadFromBytes(Data, Size);
+  TImageInfo info;
+  ReadGifInfo(stream, info);
+  CutDamagedGifScreen(stream, info);
+
   std::shared_ptr<TGifData> data;
   try {
     data = std::make_shared<TGifData>(DecodeGif(std::span<const uint8_t>(Data, Size)));
@@ -28,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     return 0;
   }
   CHECK(data->Width > 0 && data->Height > 0 && !data->Frames.empty());
+  // The image view checks the header's size before it decodes, and shows the decoded one.
+  CHECK(info.Width == data->Width && info.Height == data->Height);
   for (const TGifFrame& frame : data->Frames) {
     CHECK(frame.Palette != nullptr);
     CHECK(frame.Indices.size() == static_cast<size_t>(frame.Width) * static_cast<size_t>(frame.Height));

@@ -60,17 +60,13 @@ std::vector<int> InterlacedRowOrder(int height) {
   return order;
 }
 
-// The screen as the image view's header reader sizes it too.
+// The screen as the image view's header reader sizes it too: 0 x 0 when refused.
 void FitScreenToFrames(TGifData& AData) {
-  int64_t right = 0, bottom = 0;
-  for (const TGifFrame& frame : AData.Frames) {
-    right = std::max<int64_t>(right, int64_t{frame.Left} + frame.Width);
-    bottom = std::max<int64_t>(bottom, int64_t{frame.Top} + frame.Height);
-  }
-  int32_t width = AData.Width, height = AData.Height;
-  FitGifScreenToFrames(width, height, right, bottom);
-  AData.Width = width;
-  AData.Height = height;
+  TGifScreenFit fit(AData.Width, AData.Height);
+  for (const TGifFrame& frame : AData.Frames) fit.AddFrame(frame.Left, frame.Top, frame.Width, frame.Height);
+  const TSize shown = fit.Shown();
+  AData.Width = shown.cx;
+  AData.Height = shown.cy;
 }
 
 class TGifReader {
@@ -101,7 +97,8 @@ class TGifReader {
         data.Frames.push_back(ReadFrame());
     }
     if (data.Frames.empty()) throw EInvalidGraphic(kSInvalidImage);
-    // Fit first: a damaged size may be beyond the bound that the picture is within.
+    // Fit first: a damaged size may be beyond the bound that the picture is within. A
+    // screen refused as damaged is 0 x 0 and raises EInvalidGraphic here.
     FitScreenToFrames(data);
     CheckPictureSize(data.Width, data.Height);
     return data;

@@ -49,6 +49,6 @@ struct TGifData {
 // Decodes a whole GIF file. A damaged or truncated file, one without frames or colour
 // table, or one whose screen or frames exceed the bitmap bound raises EInvalidGraphic
 // (with giflib's message where giflib found the fault) or EOutOfResources. A file that
-// only lacks its trailer is accepted. The screen is sized by FitGifScreenToFrames, as
-// the header reader sizes it.
+// only lacks its trailer is accepted. The screen is sized by TGifScreenFit, as the
+// header reader sizes it; a screen it refuses raises EInvalidGraphic.
 TGifData DecodeGif(std::span<const uint8_t> bytes);

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 using namespace std::literals;
@@ -231,9 +232,68 @@ int ChunkStartLikeness(std::span<const uint8_t> AId, uint64_t APos, uint64_t AEn
 // ---------------------------------------------------------------------------
 // GIF blocks
 
-// A screen with more pixels than any picture may have is refused as too large, so it
+// A screen no picture may have, or one that would cost far more than its frames hold,
 // can only be a damaged size.
-bool IsGifScreenTooLarge(int32_t AWidth, int32_t AHeight) { return int64_t{AWidth} * AHeight > kMaxBitmapPixels; }
+bool IsSoundGifScreen(int64_t AWidth, int64_t AHeight, int64_t ACovered) {
+  const int64_t pixels = AWidth * AHeight;
+  return pixels <= kMaxBitmapPixels &&
+         (pixels <= kGifPlainScreenPixels || pixels <= kGifScreenPerCoveredPixel * ACovered);
+}
+
+// The pixels the rectangles cover together, each counted once where they overlap (an
+// animation in place covers its sprite once, however many frames it has): a sweep
+// across the columns, the covered rows kept in a segment tree.
+int64_t UnionArea(std::vector<TGifCoverRect> ARects) {
+  std::sort(ARects.begin(), ARects.end(), [](const TGifCoverRect& a, const TGifCoverRect& b) {
+    return std::tie(a.Left, a.Top, a.Right, a.Bottom) < std::tie(b.Left, b.Top, b.Right, b.Bottom);
+  });
+  ARects.erase(std::unique(ARects.begin(), ARects.end(),
+                           [](const TGifCoverRect& a, const TGifCoverRect& b) {
+                             return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+                           }),
+               ARects.end());
+  if (ARects.empty()) return 0;
+  std::vector<int64_t> rows;
+  for (const TGifCoverRect& r : ARects) rows.insert(rows.end(), {r.Top, r.Bottom});
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  struct TEdge {
+    int64_t X;
+    size_t Top, Bottom;  // indices into rows
+    int Delta;
+  };
+  std::vector<TEdge> edges;
+  edges.reserve(2 * ARects.size());
+  auto rowIndex = [&](int64_t y) { return static_cast<size_t>(std::lower_bound(rows.begin(), rows.end(), y) - rows.begin()); };
+  for (const TGifCoverRect& r : ARects) {
+    edges.push_back({r.Left, rowIndex(r.Top), rowIndex(r.Bottom), 1});
+    edges.push_back({r.Right, rowIndex(r.Top), rowIndex(r.Bottom), -1});
+  }
+  std::sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) { return a.X < b.X; });
+  const size_t slots = rows.size() - 1;
+  std::vector<int> count(4 * slots);
+  std::vector<int64_t> covered(4 * slots);
+  // Each call looks at the slots [l, r); the depth is about log2 of the slots.
+  auto update = [&](auto& self, size_t node, size_t l, size_t r, size_t a, size_t b, int delta) -> void {
+    if (b <= l || r <= a) return;
+    if (a <= l && r <= b) {
+      count[node] += delta;
+    } else {
+      const size_t mid = (l + r) / 2;
+      self(self, 2 * node, l, mid, a, b, delta);
+      self(self, 2 * node + 1, mid, r, a, b, delta);
+    }
+    covered[node] = count[node] > 0 ? rows[r] - rows[l] : r - l == 1 ? 0 : covered[2 * node] + covered[2 * node + 1];
+  };
+  int64_t area = 0;
+  int64_t lastX = edges.front().X;
+  for (const TEdge& e : edges) {
+    area += covered[1] * (e.X - lastX);
+    lastX = e.X;
+    update(update, 1, 0, slots, e.Top, e.Bottom, e.Delta);
+  }
+  return area;
+}
 
 // The position after the data sub-blocks that start at APos (or the end).
 int64_t SkipGifSubBlocks(TStream& AStream, int64_t APos, int64_t ASize) {
@@ -564,26 +624,49 @@ uint64_t AniNextChunk(std::span<const uint8_t> AAfter, uint64_t AUnpadded, uint6
   return ChunkStartLikeness(from(0), AUnpadded, AEnd) > ChunkStartLikeness(from(1), padded, AEnd) ? AUnpadded : padded;
 }
 
-void FitGifScreenToFrames(int32_t& AWidth, int32_t& AHeight, int64_t ARight, int64_t ABottom) {
-  auto reach = [](int64_t AReach) {
-    return static_cast<int32_t>(std::clamp<int64_t>(AReach, 0, std::numeric_limits<int32_t>::max()));
-  };
+TGifScreenFit::TGifScreenFit(int32_t AScreenWidth, int32_t AScreenHeight)
+    : FScreenWidth(std::max(AScreenWidth, 0)), FScreenHeight(std::max(AScreenHeight, 0)) {}
+
+void TGifScreenFit::AddFrame(int64_t ALeft, int64_t ATop, int64_t AWidth, int64_t AHeight) {
+  FHasFrames = true;
+  FRight = std::max(FRight, ALeft + AWidth);
+  FBottom = std::max(FBottom, ATop + AHeight);
+  // A side of 0 is as wide as the frames make it. What a frame covers off the screen
+  // shows nothing and does not count.
+  constexpr int64_t kOpen = std::numeric_limits<int32_t>::max();
+  const TGifCoverRect on{std::max<int64_t>(ALeft, 0), std::max<int64_t>(ATop, 0),
+                         std::min(ALeft + AWidth, FScreenWidth ? int64_t{FScreenWidth} : kOpen),
+                         std::min(ATop + AHeight, FScreenHeight ? int64_t{FScreenHeight} : kOpen)};
+  if (on.Left < on.Right && on.Top < on.Bottom) FCover.push_back(on);
+}
+
+TSize TGifScreenFit::Shown() const {
+  const int64_t reachRight = std::min<int64_t>(FRight, std::numeric_limits<int32_t>::max());
+  const int64_t reachBottom = std::min<int64_t>(FBottom, std::numeric_limits<int32_t>::max());
   // Writers that leave a side 0 still expect their frames to show.
-  if (AWidth == 0) AWidth = reach(ARight);
-  if (AHeight == 0) AHeight = reach(ABottom);
-  if (!IsGifScreenTooLarge(AWidth, AHeight)) return;
-  AWidth = std::min(AWidth, reach(ARight));
-  AHeight = std::min(AHeight, reach(ABottom));
+  int64_t width = FScreenWidth ? FScreenWidth : reachRight;
+  int64_t height = FScreenHeight ? FScreenHeight : reachBottom;
+  const int64_t covered = UnionArea(FCover);
+  if (!IsSoundGifScreen(width, height, covered)) {
+    // Cutting away what no frame reaches keeps all they cover.
+    width = std::min(width, reachRight);
+    height = std::min(height, reachBottom);
+    if (!IsSoundGifScreen(width, height, covered)) return TSize{};
+  }
+  return TSize{static_cast<int>(width), static_cast<int>(height)};
+}
+
+bool TGifScreenFit::DependsOnFrames(int32_t AScreenWidth, int32_t AScreenHeight) {
+  return AScreenWidth <= 0 || AScreenHeight <= 0 || !IsSoundGifScreen(AScreenWidth, AScreenHeight, 0);
 }
 
 void CutDamagedGifScreen(TStream& AStream, TImageInfo& AInfo) {
-  if (AInfo.Width != 0 && AInfo.Height != 0 && !IsGifScreenTooLarge(AInfo.Width, AInfo.Height)) return;
+  if (!TGifScreenFit::DependsOnFrames(AInfo.Width, AInfo.Height)) return;
   const int64_t size = AStream.Size();
   const uint8_t screenFlags = ReadBlockAt<11>(AStream, 0)[10];
   auto colorTableSize = [](uint8_t AFlags) { return (AFlags & 0x80) ? int64_t{3} << ((AFlags & 7) + 1) : 0; };
   int64_t pos = 13 + colorTableSize(screenFlags);
-  int64_t right = 0, bottom = 0;
-  bool anyFrame = false;
+  TGifScreenFit fit(AInfo.Width, AInfo.Height);
   while (pos < size) {
     const uint8_t introducer = ReadBlockAt<1>(AStream, pos)[0];
     if (introducer == 0x21) {  // extension: label, then sub-blocks
@@ -591,13 +674,14 @@ void CutDamagedGifScreen(TStream& AStream, TImageInfo& AInfo) {
     } else if (introducer == 0x2C) {  // image descriptor, colour table, code size, data
       if (size - pos < 10) break;
       const auto d = ReadBlockAt<10>(AStream, pos);
-      right = std::max<int64_t>(right, int64_t{Le16(d.data() + 1)} + Le16(d.data() + 5));
-      bottom = std::max<int64_t>(bottom, int64_t{Le16(d.data() + 3)} + Le16(d.data() + 7));
-      anyFrame = true;
+      fit.AddFrame(Le16(d.data() + 1), Le16(d.data() + 3), Le16(d.data() + 5), Le16(d.data() + 7));
       pos = SkipGifSubBlocks(AStream, pos + 10 + colorTableSize(d[9]) + 1, size);
     } else {
       break;  // the trailer, or damage
     }
   }
-  if (anyFrame) FitGifScreenToFrames(AInfo.Width, AInfo.Height, right, bottom);
+  if (!fit.HasFrames()) return;
+  const TSize shown = fit.Shown();
+  AInfo.Width = shown.cx;
+  AInfo.Height = shown.cy;
 }

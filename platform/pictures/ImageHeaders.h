@@ -5,7 +5,9 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
+#include "platform/base/Geometry.h"
 #include "platform/base/Stream.h"
 
 // The image range of the content-kind codes.
@@ -81,13 +83,39 @@ std::optional<TJp2Box> ParseJp2Box(std::span<const uint8_t, 16> AHeader, int64_t
 // 5 are looked at; fewer where the data ends).
 uint64_t AniNextChunk(std::span<const uint8_t> AAfter, uint64_t AUnpadded, uint64_t ASize, uint64_t AEnd);
 
-// The size a GIF shows, from its logical screen (AWidth, AHeight) and what all its
-// frames reach from the screen's corner (ARight, ABottom). A declared screen is kept,
-// even one far larger than its frames; a side of 0 takes the frames' reach; a screen
-// larger than any picture may be (a damaged size such as 65535 x 65535) is cut to the
-// frames' reach, so that they still show.
-void FitGifScreenToFrames(int32_t& AWidth, int32_t& AHeight, int64_t ARight, int64_t ABottom);
-// The same for the size ReadGifInfo gave, with the reach of the frame descriptors the
-// file holds (a walk over its blocks, only when the rule may change the size), so that
-// the size is the decoded picture's. No frame: the size stays.
+// The size a GIF shows, from its logical screen as the file declares it and the frames
+// on it, so that what the picture costs follows what its frames cover. A side of 0 takes
+// what the frames reach from the screen's corner. A screen beyond the bitmap bound, or
+// above kGifPlainScreenPixels and more than kGifScreenPerCoveredPixel times the pixels
+// its frames cover together, is damaged: it is cut to the frames' reach, and refused where the
+// cut leaves it damaged (frames far from the corner or off the screen). The header
+// reader and the decoder size a GIF by this one rule.
+inline constexpr int64_t kGifPlainScreenPixels = int64_t(1) << 24;
+inline constexpr int64_t kGifScreenPerCoveredPixel = 64;
+struct TGifCoverRect {
+  int64_t Left, Top, Right, Bottom;
+};
+class TGifScreenFit {
+ public:
+  TGifScreenFit(int32_t AScreenWidth, int32_t AScreenHeight);
+  // A frame's place and size as its image descriptor gives them.
+  void AddFrame(int64_t ALeft, int64_t ATop, int64_t AWidth, int64_t AHeight);
+  bool HasFrames() const { return FHasFrames; }
+  // The size shown; 0 x 0 for a screen refused as damaged.
+  TSize Shown() const;
+  // False when no frames can change what this declared screen shows.
+  static bool DependsOnFrames(int32_t AScreenWidth, int32_t AScreenHeight);
+
+ private:
+  int32_t FScreenWidth;
+  int32_t FScreenHeight;
+  int64_t FRight = 0;    // what the frames reach
+  int64_t FBottom = 0;
+  // Each frame's part of the declared screen.
+  std::vector<TGifCoverRect> FCover;
+  bool FHasFrames = false;
+};
+// The same for the size ReadGifInfo gave, with the frame descriptors the file holds (a
+// walk over its blocks, only when the screen depends on them), so that the size is the
+// decoded picture's: 0 x 0 where the decoder refuses the screen. No frame: the size stays.
 void CutDamagedGifScreen(TStream& AStream, TImageInfo& AInfo);

@@ -86,7 +86,8 @@ TEST(GifDecoderTest, ShowsTheSizeTheHeaderReaderGives) {
   for (const TGifScreenCase& c : GifScreenCases()) {
     SCOPED_TRACE(c.Name);
     std::vector<TGifFrameFixture> frames;
-    for (const TGifFrameBox& f : c.Frames) frames.push_back(SolidFrame(f.Left, f.Top, f.Width, f.Height, 0));
+    for (const TGifFrameBox& f : c.Frames)
+      frames.push_back(SolidFrame(f.Left, f.Top, f.Width, f.Height, 0, 10, f.Disposal));
     const TBytes file = EncodeGif(c.Width, c.Height, kPalette, frames);
     // As the image view reads it before it decodes.
     TImageInfo info;
@@ -95,11 +96,16 @@ TEST(GifDecoderTest, ShowsTheSizeTheHeaderReaderGives) {
     CutDamagedGifScreen(*stream, info);
     EXPECT_EQ(info.Width, c.ShownWidth);
     EXPECT_EQ(info.Height, c.ShownHeight);
+    if (c.ShownWidth == 0) {
+      EXPECT_THROW(DecodeGif(file), EInvalidGraphic);
+      continue;
+    }
     const TGifData data = DecodeGif(file);
     EXPECT_EQ(data.Width, c.ShownWidth);
     EXPECT_EQ(data.Height, c.ShownHeight);
-    // The picture class makes a frame of the whole screen: only for the smaller ones.
-    if (int64_t{c.ShownWidth} * c.ShownHeight > 4'000'000) continue;
+    // The picture class makes a frame of the whole screen: only for the smaller ones
+    // (as decoded, should the two differ).
+    if (int64_t{data.Width} * data.Height > 4'000'000) continue;
     TGIFImage gif;
     LoadInto(gif, file);
     EXPECT_EQ(gif.Width(), c.ShownWidth);

@@ -160,12 +160,13 @@ TEST(ReadGifInfo, SizeAndColourTableDepth) {
 }
 
 // A GIF of the given screen with a global table of 4 colours; each frame has a control
-// extension, a local table of 2 colours and one block of (undecoded) image data.
+// extension with its disposal, a local table of 2 colours and one block of (undecoded)
+// image data.
 std::vector<uint8_t> GifWithFrames(uint16_t width, uint16_t height, const std::vector<TGifFrameBox>& frames) {
   TByteWriter w;
   w.Str("GIF89a").Le16(width).Le16(height).U8(0x81).U8(0).U8(0).Fill(12, 0x55);
   for (const TGifFrameBox& f : frames) {
-    w.U8(0x21).U8(0xF9).U8(4).Fill(4).U8(0);
+    w.U8(0x21).U8(0xF9).U8(4).U8(static_cast<uint8_t>(f.Disposal << 2)).Fill(3).U8(0);
     w.U8(0x2C).Le16(f.Left).Le16(f.Top).Le16(f.Width).Le16(f.Height).U8(0x80).Fill(6, 0x77);
     w.U8(2).U8(3).U8(0x2C).U8(0x3B).U8(0x21).U8(0);
   }
