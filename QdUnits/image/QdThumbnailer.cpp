@@ -123,9 +123,9 @@ HIMAGELIST FileInfoImageList(UINT AExtraFlags) {
       L"", FILE_ATTRIBUTE_NORMAL, &info, sizeof(info), SHGFI_SYSICONINDEX | SHGFI_USEFILEATTRIBUTES | AExtraFlags));
 }
 
-// A 32-bit picture whose fourth bytes are all 0 does not use them as alpha; one with a
-// translucent pixel does, whatever its header declared, so that it is blended at every
-// size, also where the box filter flattens it first.
+// A shell's 32-bit picture whose fourth bytes are all 0 does not use them as alpha; one
+// with a translucent pixel does, so that it is blended at every size, also where the box
+// filter flattens it first.
 void TakeUsedAlpha(TBitmap& ABitmap) {
   if (ABitmap.PixelFormat() != pf32bit) return;
   for (int y = 0; y < ABitmap.Height(); ++y) {
@@ -350,11 +350,19 @@ void TQdThumbnailer::DecodeThumbnail(TStream& AStream, const String& AFileName) 
       ReadBmpInfo(AStream, info);
       AStream.SetPosition(0);
       if (info.BitCount == 32) {
-        // Decoded here, so its alpha counts (GDI+ ignores a BMP's fourth bytes).
+        // Decoded and flattened as the image view does, so that the thumbnail is the
+        // view's picture made smaller: the header decides whether the fourth bytes are
+        // alpha.
         TBitmap bitmap;
         bitmap.LoadFromStream(AStream);
-        TakeUsedAlpha(bitmap);
-        TakePicture(bitmap);
+        if (OpaquePixelsOf(bitmap)) {
+          TakePicture(bitmap);
+        } else {
+          TBitmap flat;
+          FlattenGraphic(bitmap, flat, BackgroundColor);
+          bitmap.SetSize(0, 0);  // not needed beside the reduction
+          TakePicture(flat);
+        }
         return;
       }
       [[fallthrough]];

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "QdUnits/image/QdBitmapOps.h"
+#include "QdUnits/image/QdImageView.h"
 #include "QdUnits/image/QdImageViewUtils.h"
 #include "QdUnits/image/QdThumbnailMath.h"
 #include "platform/base/Exception.h"
@@ -23,6 +24,7 @@
 #include "platform/base/Win32Str.h"
 #include "platform/graphics/PngDecoder.h"
 #include "platform/pictures/GdiPlusImage.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/Timer.h"
 #include "tests/image/IconTestBytes.h"
 #include "tests/image/PictureFixtures.h"
@@ -37,13 +39,24 @@ constexpr int kW = 32, kH = 32;
 
 TRgb Q(int x, int y) { return Quadrants(x, y, kW, kH); }
 
-// A 32-bit BMP (BITMAPINFOHEADER, BI_RGB, rows bottom-up) with the given alpha.
-TBytes Bmp32(int width, int height, const TPixelFunction& pixel, const std::function<uint8_t(int, int)>& alpha) {
+// The header of a 32-bit BMP: the 40-byte one (BI_RGB), which declares no alpha, or the
+// 124-byte one with bit fields and an alpha mask, which does.
+enum class TBmpHeader { Info, V5WithAlphaMask };
+
+// A 32-bit BMP (rows bottom-up) with the given fourth bytes.
+TBytes Bmp32(int width, int height, const TPixelFunction& pixel, const std::function<uint8_t(int, int)>& alpha,
+             TBmpHeader header = TBmpHeader::Info) {
   TByteWriter w;
+  const bool v5 = header == TBmpHeader::V5WithAlphaMask;
+  const uint32_t headerSize = v5 ? 124 : 40, offset = 14 + headerSize;
   const uint32_t imageSize = static_cast<uint32_t>(width * height * 4);
-  w.Str("BM").Le32(54 + imageSize).Le32(0).Le32(54);
-  w.Le32(40).Le32(static_cast<uint32_t>(width)).Le32(static_cast<uint32_t>(height)).Le16(1).Le16(32).Le32(0);
-  w.Le32(imageSize).Le32(2835).Le32(2835).Le32(0).Le32(0);
+  w.Str("BM").Le32(offset + imageSize).Le32(0).Le32(offset);
+  w.Le32(headerSize).Le32(static_cast<uint32_t>(width)).Le32(static_cast<uint32_t>(height)).Le16(1).Le16(32);
+  w.Le32(v5 ? 3 : 0).Le32(imageSize).Le32(2835).Le32(2835).Le32(0).Le32(0);
+  if (v5) {
+    w.Le32(0x00FF0000).Le32(0x0000FF00).Le32(0x000000FF).Le32(0xFF000000);
+    w.Le32(0x73524742).PadTo(offset);  // sRGB
+  }
   for (int y = height - 1; y >= 0; --y)
     for (int x = 0; x < width; ++x) {
       const TRgb c = pixel(x, y);
@@ -461,10 +474,10 @@ TEST_F(Thumbnailer, APngWithABadChecksumShowsTheBrokenMark) {
 
 TEST_F(Thumbnailer, ATranslucent32BitBmpShowsOnTheBackground) {
   // Left half transparent, right half half-transparent white over the background, a
-  // red stripe fully opaque.
+  // red stripe fully opaque; the header declares the alpha.
   const TBytes bmp = Bmp32(
       kW, kH, [](int x, int y) { return y < 4 ? kRed : kWhite; },
-      [](int x, int y) -> uint8_t { return y < 4 ? 255 : x < kW / 2 ? 0 : 128; });
+      [](int x, int y) -> uint8_t { return y < 4 ? 255 : x < kW / 2 ? 0 : 128; }, TBmpHeader::V5WithAlphaMask);
   for (bool factory : {false, true}) {
     auto t = Make(factory);
     t->LoadThumbnail(Write(u"alpha.bmp", bmp));
@@ -513,48 +526,74 @@ TEST_F(Thumbnailer, A32BitBmpWithoutAlphaIsOpaque) {
   for (const TProbe& p : kQuadrantProbes) EXPECT_TRUE(Near(PixelOf(*cell, 32 + p.At.X, 32 + p.At.Y), p.Colour, 2));
 }
 
-// Three bands, red at alpha 0, white at 128 and blue at 255 where the alpha is used:
-// blended on the background whether the picture is kept at its size or box-filtered
-// down; with alpha all 0 or all 255 the bands show their own colours.
-TEST_F(Thumbnailer, A32BitBmpShowsItsAlphaBlendedAtEverySize) {
-  enum class TAlpha { Used, AllZero, AllOpaque };
-  const char* const kindNames[] = {"alpha used", "alpha all 0", "alpha all 255"};
-  const TRgb colours[3] = {kRed, kWhite, kBlue};
-  const uint8_t alphas[3] = {0, 128, 255};
-  const TRgb back = ToRgb(kBack);
-  auto blended = [&](int band) {
-    const unsigned a = alphas[band];
-    auto mix = [a](uint8_t c, uint8_t b) { return uint8_t((c * a + b * (255 - a) + 127) / 255); };
-    const TRgb c = colours[band];
-    return TRgb{mix(c.R, back.R), mix(c.G, back.G), mix(c.B, back.B)};
+// A 32-bit BMP's thumbnail is what the image view shows of it, reduced the same way:
+// its header decides whether the fourth bytes are alpha, at every size. Both come from
+// the same pixels through the same flattening and box filter, so they agree exactly.
+TEST_F(Thumbnailer, A32BitBmpIsTheViewsPictureReduced) {
+  TComponentPtr<TForm> form = MakeComponent<TForm>();
+  auto* view = CreateComponent<TQdImageView>(form.get());
+  view->SetParent(form.get());
+  view->SetBounds(0, 0, 400, 300);
+  view->SetColor(kBack);
+  // What the view shows of a file at a rate, on fuchsia, which no pixel here is.
+  auto viewed = [view](const TBytes& file, double rate) {
+    auto stream = fixtures::StreamOf(file);
+    view->LoadFromStream(*stream);
+    if (rate < 1) view->Render(0, false, rate);
+    auto shown = std::make_unique<TBitmap>();
+    DrawOnBackground(*view->ImageChild().Picture().Graphic(), *shown, clFuchsia);
+    return shown;
   };
-  struct TCase {
+
+  auto colour = [](int x, int y) { return TRgb{uint8_t(x * 5), uint8_t(y * 7), uint8_t((x + y) * 3)}; };
+  auto gradient = [](int x, int y) { return uint8_t((x * 11 + y * 17) % 256); };  // 0 at (0, 0)
+  const struct {
+    const char* Name;
+    TBmpHeader Header;
+    std::function<uint8_t(int, int)> Alpha;
+    bool Blended;
+  } kinds[] = {
+      {"40-byte header, fourth bytes a gradient", TBmpHeader::Info, gradient, false},
+      {"V5 header with an alpha mask, alpha a gradient", TBmpHeader::V5WithAlphaMask, gradient, true},
+      {"40-byte header, alpha all 0", TBmpHeader::Info, [](int, int) { return 0; }, false},
+      {"40-byte header, alpha all 255", TBmpHeader::Info, [](int, int) { return 255; }, false},
+      {"V5 header, alpha all 0", TBmpHeader::V5WithAlphaMask, [](int, int) { return 0; }, false},
+      {"V5 header, alpha all 255", TBmpHeader::V5WithAlphaMask, [](int, int) { return 255; }, false},
+  };
+  // Without the frame the inner edge is 96: the reductions are to exactly 96 x 60.
+  const struct {
     int Width, Height;
-    bool Reduced;
-  };
+    double Rate;
+  } sizes[] = {{48, 30, 1.0}, {192, 120, 0.5}, {288, 180, 96.0 / 288}};
   auto t = Make();
-  t->ShowFrame = false;  // an inner edge of 96: 96 x 60 keeps its size
-  for (const TCase& c : {TCase{96, 60, false}, TCase{200, 120, true}, TCase{2000, 1200, true}})
-    for (const TAlpha kind : {TAlpha::Used, TAlpha::AllZero, TAlpha::AllOpaque}) {
-      SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height) + " " + kindNames[int(kind)]);
-      auto band = [&c](int x) { return std::min(x * 3 / c.Width, 2); };
-      const TBytes bmp = Bmp32(
-          c.Width, c.Height, [&](int x, int) { return colours[band(x)]; },
-          [&](int x, int) -> uint8_t {
-            return kind == TAlpha::Used ? alphas[band(x)] : kind == TAlpha::AllZero ? 0 : 255;
-          });
-      t->LoadThumbnail(Write(u"bands.bmp", bmp));
+  t->ShowFrame = false;
+  for (const auto& kind : kinds)
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(std::string(kind.Name) + ", " + std::to_string(size.Width) + "x" + std::to_string(size.Height));
+      const TBytes bmp = Bmp32(size.Width, size.Height, colour, kind.Alpha, kind.Header);
+      const std::unique_ptr<TBitmap> viewedPicture = viewed(bmp, size.Rate);
+      const TBitmap& expected = *viewedPicture;
+      // The view blends only where the header declares alpha: (0, 0) has alpha 0.
+      if (size.Rate == 1) EXPECT_EQ(PixelOf(expected, 0, 0), kind.Blended ? ToRgb(kBack) : colour(0, 0));
+
+      t->LoadThumbnail(Write(u"alpha.bmp", bmp));
       ASSERT_FALSE(t->IsFailed);
-      EXPECT_EQ(t->Picture().Width() < c.Width, c.Reduced);
       const TRect rect = t->PictureRect();
+      ASSERT_EQ(rect.Width(), expected.Width());
+      ASSERT_EQ(rect.Height(), expected.Height());
       auto cell = Cell(*t);
-      for (int i = 0; i < 3; ++i) {
-        const TRgb seen = PixelOf(*cell, rect.Left + rect.Width() * (2 * i + 1) / 6, rect.Top + rect.Height() / 2);
-        const TRgb expected = kind == TAlpha::Used ? blended(i) : colours[i];
-        EXPECT_TRUE(Near(seen, expected, 3)) << "band " << i << ": " << int(seen.R) << "," << int(seen.G) << ","
-                                             << int(seen.B) << " for " << int(expected.R) << ","
-                                             << int(expected.G) << "," << int(expected.B);
-      }
+      int differing = 0;
+      std::string first;
+      for (int y = 0; y < expected.Height(); ++y)
+        for (int x = 0; x < expected.Width(); ++x) {
+          const TRgb seen = PixelOf(*cell, rect.Left + x, rect.Top + y), want = PixelOf(expected, x, y);
+          if (seen == want) continue;
+          if (differing++ == 0)
+            first = "at " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(seen.R) + "," +
+                    std::to_string(seen.G) + "," + std::to_string(seen.B) + " for " + std::to_string(want.R) +
+                    "," + std::to_string(want.G) + "," + std::to_string(want.B);
+        }
+      EXPECT_EQ(differing, 0) << first;
     }
 }
 
@@ -613,6 +652,44 @@ TEST_F(Thumbnailer, TranslucentShellPicturesShowOnTheBackground) {
   auto cell = Cell(*t);
   EXPECT_TRUE(IsBack(*cell, 20, 48));
   EXPECT_TRUE(Near(PixelOf(*cell, 70, 48), kRed, 0));
+}
+
+// The shell's bitmap has no header to tell: its fourth bytes are alpha when a pixel is
+// translucent, at the asked size and when a larger one is box-filtered down; all 0 or
+// all 255, the colours show as they are.
+TEST_F(Thumbnailer, TheShellsTranslucentPixelsAreBlendedAtEverySize) {
+  const TRgb back = ToRgb(kBack);
+  auto over = [&back](TRgb c, unsigned a) {
+    auto mix = [a](uint8_t f, uint8_t b) { return uint8_t((f * a + b * (255 - a) + 127) / 255); };
+    return TRgb{mix(c.R, back.R), mix(c.G, back.G), mix(c.B, back.B)};
+  };
+  // Red on the left, blue on the right, each half of its own alpha.
+  const struct {
+    const char* Name;
+    uint8_t Left, Right;
+    TRgb ShownLeft, ShownRight;
+  } kinds[] = {
+      {"translucent", 0, 128, back, over(kBlue, 128)},
+      {"alpha all 0", 0, 0, kRed, kBlue},
+      {"alpha all 255", 255, 255, kRed, kBlue},
+  };
+  auto t = Make(true);
+  for (const auto& kind : kinds)
+    for (const int edge : {92, 184}) {  // the asked inner edge, and twice it
+      SCOPED_TRACE(std::string(kind.Name) + ", " + std::to_string(edge));
+      FShell.Make = [&kind, edge](SIZE) {
+        return MakeDib(edge, edge, [&kind, edge](int x, int) {
+          return x < edge / 2 ? uint32_t{kind.Left} << 24 | 0xFF0000u : uint32_t{kind.Right} << 24 | 0x0000FFu;
+        });
+      };
+      t->LoadThumbnail(Write(u"p.jpg", EncodeJpeg(kW, kH, Q)));
+      ASSERT_FALSE(t->IsFailed);
+      ASSERT_EQ(t->PictureRect(), Bounds(2, 2, 92, 92));
+      auto cell = Cell(*t);
+      const TRgb left = PixelOf(*cell, 2 + 23, 48), right = PixelOf(*cell, 2 + 69, 48);
+      EXPECT_TRUE(Near(left, kind.ShownLeft, 2)) << int(left.R) << "," << int(left.G) << "," << int(left.B);
+      EXPECT_TRUE(Near(right, kind.ShownRight, 2)) << int(right.R) << "," << int(right.G) << "," << int(right.B);
+    }
 }
 
 TEST_F(Thumbnailer, ShellFailuresShowTheBrokenMark) {
