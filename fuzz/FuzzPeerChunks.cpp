@@ -25,18 +25,18 @@
 
 namespace {
 
-// Heap bytes taken (or, below 0, given back) since the call before.
+// Heap bytes this thread took (or, below 0, gave back) since the call before.
 class THeapChange {
  public:
   int64_t Next() {
-    const size_t now = HeapInUse().value_or(0);
-    const int64_t change = static_cast<int64_t>(now) - static_cast<int64_t>(FLast);
+    const int64_t now = HeapInUse().value_or(0);
+    const int64_t change = now - FLast;
     FLast = now;
     return change;
   }
 
  private:
-  size_t FLast = HeapInUse().value_or(0);
+  int64_t FLast = HeapInUse().value_or(0);
 };
 
 void FeedChunks(std::span<const uint8_t> data) {

@@ -7,6 +7,7 @@ list(APPEND KP_CORE_SOURCES
 )
 list(APPEND KP_CORE_TESTS
   tests/app/formats/PeerChunksTest.cpp
+  tests/app/formats/HeapInUseTest.cpp
   tests/app/formats/EditorParamsTest.cpp
 )
 if(KP_WINDOWS)

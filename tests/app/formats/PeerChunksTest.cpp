@@ -186,8 +186,7 @@ TEST(PeerChunks, ResetDropsAPayloadHalfWay) {
 // A declared gigabyte costs nothing until its bytes come, and what arrives costs at most
 // about twice its bytes whatever the chunks' sizes: tiny ones, those of this sender, the
 // largest an earlier build sent, mixed. Built with AddressSanitizer, what the assembler
-// says it holds is checked against what it took from the heap (no other thread allocates
-// meanwhile: the tests run one at a time).
+// says it holds is checked against what it took from the heap.
 TEST(PeerChunks, MemoryFollowsTheBytesThatArrive) {
   const size_t largest = kPeerMessageLimit - 1 - kPeerChunkHeaderSize;
   struct Case {
@@ -210,7 +209,7 @@ TEST(PeerChunks, MemoryFollowsTheBytesThatArrive) {
       Bytes message;
       message.reserve(kPeerMessageLimit);  // no block of the test's comes or goes below
       TPeerChunkAssembler assembler;
-      const std::optional<size_t> heapBefore = HeapInUse();
+      const std::optional<int64_t> heapBefore = HeapInUse();
       size_t offset = 0;
       for (size_t i = 0; offset < c.Bytes; ++i) {
         const size_t count = std::min(c.Sizes[i % c.Sizes.size()], c.Bytes - offset);
@@ -221,7 +220,8 @@ TEST(PeerChunks, MemoryFollowsTheBytesThatArrive) {
         ASSERT_EQ(assembler.Received(), offset) << c.Name;
         ASSERT_LE(assembler.Capacity(), 2 * offset + kPeerHeldSlack) << c.Name << " at " << offset;
         if (heapBefore) {
-          ASSERT_LE(*HeapInUse() - *heapBefore, assembler.Capacity()) << c.Name << " at " << offset;
+          ASSERT_LE(*HeapInUse() - *heapBefore, static_cast<int64_t>(assembler.Capacity()))
+              << c.Name << " at " << offset;
         }
       }
       if (declared == c.Bytes) {
