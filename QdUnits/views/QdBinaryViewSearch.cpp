@@ -260,12 +260,29 @@ int64_t SearchBackward(TStream& AStream, int64_t ASize, int64_t AStart, TByteSpa
   return -1;
 }
 
+int64_t HexCopyByteCount(int64_t AFirst, int64_t ALast) {
+  if (AFirst < 0 || ALast < AFirst) return 0;
+  return std::min(ALast - AFirst, kQdMaxCopyBytes - 1) + 1;
+}
+
+int64_t HexCopyTextLength(int64_t AFirst, int64_t ALast) {
+  const int64_t count = HexCopyByteCount(AFirst, ALast);
+  if (count == 0) return 0;
+  auto digits = [](int64_t AValue) {
+    int64_t n = 2;
+    for (uint64_t rest = static_cast<uint64_t>(AValue) >> 8; rest != 0; rest >>= 4) ++n;
+    return n;
+  };
+  // "$", the addresses, "..", CR LF; the pairs with a blank between each two; CR LF.
+  return 1 + digits(AFirst) + 2 + digits(AFirst + (count - 1)) + 2 + (count * 3 - 1) + 2;
+}
+
 String HexCopyText(TStream& AStream, int64_t AFirst, int64_t ALast) {
-  if (AFirst < 0 || ALast < AFirst) return {};
-  const int64_t count = std::min(ALast - AFirst + 1, kQdMaxCopyBytes);
+  const int64_t count = HexCopyByteCount(AFirst, ALast);
+  if (count == 0) return {};
   String text;
   // Room for the first line too, so that putting it in front moves the bytes' text in place.
-  text.reserve(static_cast<size_t>(count) * 3 + 64);
+  text.reserve(static_cast<size_t>(HexCopyTextLength(AFirst, ALast)));
   std::vector<uint8_t> block(65536);
   int64_t copied = 0;
   AStream.Seek(AFirst, TSeekOrigin::soBeginning);
@@ -281,7 +298,7 @@ String HexCopyText(TStream& AStream, int64_t AFirst, int64_t ALast) {
     if (got < want) break;  // the data ends earlier than it did
   }
   if (copied == 0) return {};
-  text.insert(0, Format(u"$%.2x..%.2x\r\n", {AFirst, AFirst + copied - 1}));
+  text.insert(0, Format(u"$%.2x..%.2x\r\n", {AFirst, AFirst + (copied - 1)}));
   text.append(u"\r\n");
   return text;
 }

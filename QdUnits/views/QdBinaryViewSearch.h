@@ -13,8 +13,17 @@
 // Bytes read per step of a search: few system reads, and a block the processor's cache
 // still holds when it is searched.
 inline constexpr int32_t kQdSearchBlockSize = 1 << 20;
-// A copy takes at most this many bytes: three characters each must fit in one string.
-inline constexpr int64_t kQdMaxCopyBytes = int64_t(357913841) + 1;
+// Wine hands clipboard data to its server in one write, and one write on Linux moves at
+// most INT_MAX rounded down to a 4 KiB page; a larger one ends the process.
+inline constexpr int64_t kQdSingleWriteLimit = 0x7FFFF000;
+// Kept free below that limit: the request around the data, and pages of up to 64 KiB.
+inline constexpr int64_t kQdSingleWriteMargin = 64 * 1024;
+// A copy takes at most this many bytes: its longest text ("$", two addresses of 16 digits,
+// "..", CR LF, three characters a byte less the last blank, CR LF) and the terminator, in
+// UTF-16, stay within the margin.
+inline constexpr int64_t kQdMaxCopyBytes =
+    ((kQdSingleWriteLimit - kQdSingleWriteMargin) / int64_t(sizeof(char16_t)) - 1 - (1 + 16 + 2 + 16 + 2 - 1 + 2)) /
+    3;
 
 // A hex search text: blanks and ideographic spaces are left out and every two characters
 // make one byte. Empty (nothing to search) when the length is odd or a pair is not two
@@ -34,6 +43,13 @@ int64_t SearchForward(TStream& AStream, int64_t ASize, int64_t AStart, TByteSpan
 // The match with the highest start below AStart that ends within ASize, or -1.
 int64_t SearchBackward(TStream& AStream, int64_t ASize, int64_t AStart, TByteSpan APattern,
                        int32_t ABlockSize = kQdSearchBlockSize);
+
+// How many of the bytes AFirst..ALast a copy takes: at most kQdMaxCopyBytes, 0 when the
+// range is empty.
+int64_t HexCopyByteCount(int64_t AFirst, int64_t ALast);
+// The length in characters of HexCopyText's text of AFirst..ALast when the stream delivers
+// every byte of it.
+int64_t HexCopyTextLength(int64_t AFirst, int64_t ALast);
 
 // The clipboard text of the bytes AFirst..ALast (at most kQdMaxCopyBytes of them): the line
 // "$first..last" in upper-case hex of at least two digits, then the bytes as hex pairs

@@ -89,13 +89,20 @@ void TMainForm::Edit1Click() {
 }
 
 void TMainForm::ActEditCopyContentExecute() {
+  TQdFileList* list = ListWithFile();
+  if (!list) return;
   const int kind = CurrentKind();
-  if (kind == 0)
-    BinaryView201->CopySelectedHexStrToClipboard();
-  else if (IsTextKind(kind))
-    TextView201->CopySelectedStrToClipboard();
-  else if (IsImageKind(kind))
-    ImageView201->CopyToClipboard();
+  // A read that fails, memory that runs out or a clipboard held by another program.
+  try {
+    if (kind == 0)
+      BinaryView201->CopySelectedHexStrToClipboard();
+    else if (IsTextKind(kind))
+      TextView201->CopySelectedStrToClipboard();
+    else if (IsImageKind(kind))
+      ImageView201->CopyToClipboard();
+  } catch (...) {
+    ReportError(*list, CurrentErrorText());
+  }
 }
 
 void TMainForm::ActEditCopyFileInfoExecute() {

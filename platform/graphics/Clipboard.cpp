@@ -64,6 +64,10 @@ void TClipboard::SetAsText(StringView text) {
   HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, bytes);
   if (!data) throw EOutOfResources(u"Out of memory");
   auto* p = static_cast<char16_t*>(GlobalLock(data));
+  if (!p) {
+    GlobalFree(data);
+    throw EOutOfResources(u"Out of memory");
+  }
   std::memcpy(p, text.data(), text.size() * sizeof(char16_t));
   p[text.size()] = u'\0';
   GlobalUnlock(data);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,18 @@ TBytes Filler(size_t size) {
 }
 
 void Put(TBytes& b, size_t at, const TBytes& what) { std::copy(what.begin(), what.end(), b.begin() + at); }
+
+// A stream that delivers a constant byte anywhere.
+class TEndless : public TStream {
+ public:
+  int32_t Read(void* buffer, int32_t count) override {
+    std::fill_n(static_cast<uint8_t*>(buffer), count, 0xAB);
+    return count;
+  }
+  int32_t Write(const void*, int32_t) override { return 0; }
+  int64_t Seek(int64_t offset, TSeekOrigin) override { return offset; }
+  void SetSize(int64_t) override {}
+};
 
 TEST(QdBinaryViewSearch, HexPatterns) {
   const TBytes ab{0x41, 0x42};
@@ -270,19 +283,52 @@ TEST(QdBinaryViewSearch, CopyText) {
 }
 
 TEST(QdBinaryViewSearch, CopyAddressesBeyond4GiBKeepAllTheirDigits) {
-  // A stream that delivers a constant byte anywhere.
-  class TEndless : public TStream {
-   public:
-    int32_t Read(void* buffer, int32_t count) override {
-      std::fill_n(static_cast<uint8_t*>(buffer), count, 0xAB);
-      return count;
-    }
-    int32_t Write(const void*, int32_t) override { return 0; }
-    int64_t Seek(int64_t offset, TSeekOrigin) override { return offset; }
-    void SetSize(int64_t) override {}
-  } s;
+  TEndless s;
   const int64_t at = (int64_t(5) << 32) + 0x10;
   EXPECT_EQ(HexCopyText(s, at, at + 1), u"$500000010..500000011\r\nAB AB\r\n");
+}
+
+TEST(QdBinaryViewSearch, TheTextLengthIsTheLengthOfTheCopy) {
+  constexpr int64_t kMax = INT64_MAX;
+  const struct {
+    int64_t first, last;
+  } cases[] = {
+      {0, 0},
+      {0, 15},
+      {0xFF, 0x100},  // the second address gets a third digit
+      {0xFF0, 0x10010},
+      {(int64_t(5) << 32) + 0x10, (int64_t(5) << 32) + 0x11},
+      {0x0FFFFFFFFFFFFFFE, 0x1000000000000001},  // 15 digits, then 16
+      {kMax - 3, kMax},
+  };
+  TEndless s;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
+    EXPECT_EQ(static_cast<int64_t>(HexCopyText(s, c.first, c.last).size()), HexCopyTextLength(c.first, c.last));
+  }
+  EXPECT_EQ(HexCopyTextLength(5, 4), 0);
+  EXPECT_EQ(HexCopyTextLength(-1, 4), 0);
+}
+
+TEST(QdBinaryViewSearch, TheClipboardTextOfAnySelectionFitsInOneWrite) {
+  // Wine writes clipboard data, after a request header of 64 bytes, to its server in one
+  // write; Linux moves at most INT_MAX rounded down to a page, 4 KiB or 64 KiB, per write.
+  const int64_t writeLimits[] = {0x7FFFF000, 0x7FFF0000};
+  constexpr int64_t kRequestHeader = 64;
+  const struct {
+    int64_t first, last;
+  } selections[] = {
+      {0, (int64_t(400) << 20) - 1},  // a file of 400 MiB
+      {0, (int64_t(5) << 30) - 1},
+      {0, INT64_MAX},
+      {int64_t(1) << 60, INT64_MAX},  // both addresses in 16 digits
+  };
+  for (const auto& c : selections) {
+    SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
+    // The terminator goes along.
+    const int64_t bytes = (HexCopyTextLength(c.first, c.last) + 1) * int64_t(sizeof(char16_t));
+    for (const int64_t limit : writeLimits) EXPECT_LE(bytes + kRequestHeader, limit) << limit;
+  }
 }
 
 }  // namespace

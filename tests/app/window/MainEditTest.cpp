@@ -6,7 +6,10 @@
 
 #include <winioctl.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "QdUnits/controls/QdSpinEdit.h"
 #include "platform/base/Format.h"
@@ -56,6 +59,45 @@ bool PutClipboardText(HWND owner, const String& text) {
   CloseClipboard();
   return put;
 }
+
+// Another thread holds the clipboard open while the object lives.
+class TClipboardHolder {
+ public:
+  TClipboardHolder()
+      : FThread([this] {
+          const bool held = OpenClipboard(nullptr);
+          std::unique_lock lock(FMutex);
+          FState = held ? 1 : -1;
+          FChanged.notify_all();
+          FChanged.wait(lock, [this] { return FRelease; });
+          if (held) CloseClipboard();
+        }) {
+    std::unique_lock lock(FMutex);
+    FChanged.wait(lock, [this] { return FState != 0; });
+  }
+  ~TClipboardHolder() {
+    {
+      std::lock_guard lock(FMutex);
+      FRelease = true;
+    }
+    FChanged.notify_all();
+    FThread.join();
+  }
+  TClipboardHolder(const TClipboardHolder&) = delete;
+  TClipboardHolder& operator=(const TClipboardHolder&) = delete;
+
+  bool Held() {
+    std::lock_guard lock(FMutex);
+    return FState == 1;
+  }
+
+ private:
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  int FState = 0;  // 1 held, -1 refused
+  bool FRelease = false;
+  std::thread FThread;  // last: it starts once the rest is set up
+};
 
 // A file time set to a whole millisecond (a local time), so that the text of it is exact.
 void SetLastWriteTime(const fs::path& path, const SYSTEMTIME& local) {
@@ -270,6 +312,46 @@ TEST_F(MainEditTest, CopyContentPutsTheSelectionOrThePictureOnTheClipboard) {
     Run(u"ActEditCopyContent");
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP) || IsClipboardFormatAvailable(CF_DIB));
   }
+}
+
+TEST_F(MainEditTest, ACopyThatCannotReachTheClipboardGivesAnErrorBox) {
+  // Errors the command lets escape, which would reach no box of the window.
+  std::vector<String> escaped;
+  SetCommandErrorHandler([&](std::exception_ptr error) { escaped.push_back(TApplication::ExceptionMessage(error)); });
+  struct TRestore {
+    ~TRestore() { SetCommandErrorHandler(nullptr); }
+  } restore;
+  struct Case {
+    String file;
+    bool selectAll;
+    String copied;  // the start of the text copied once the clipboard is free; empty: a picture
+  };
+  const Case cases[] = {{File("find.dat"), true, u"$00..FF\r\n01 00 00"},
+                        {Path("a.txt"), true, u"hello\r\nworld\r\n"},
+                        {Path("c.png"), false, u""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.file));
+    FBoxes.clear();
+    Open({c.file});
+    if (c.selectAll) Run(u"ActEditSelectAll");
+    {
+      TClipboardHolder holder;
+      ASSERT_TRUE(holder.Held());
+      Run(u"ActEditCopyContent");
+    }
+    ASSERT_EQ(FBoxes.size(), 1u) << (escaped.empty() ? "" : ToUtf8(escaped.back()));
+    const String prefix = ItemMessage(MsgErrorCannotProcessItem, u"MsgErrorCannotProcessItem", c.file) + u" (";
+    EXPECT_EQ(FBoxes[0].substr(0, prefix.size()), prefix) << ToUtf8(FBoxes[0]);
+    // The window lives on, and the same copy gets through once the clipboard is free.
+    Run(u"ActEditCopyContent");
+    if (c.copied.empty())
+      EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP) || IsClipboardFormatAvailable(CF_DIB));
+    else
+      EXPECT_EQ(ClipboardText().substr(0, c.copied.size()), c.copied);
+    EXPECT_EQ(FBoxes.size(), 1u);
+    CloseWindow();
+  }
+  EXPECT_TRUE(escaped.empty());
 }
 
 TEST_F(MainEditTest, CopyFileInfoGivesNameSizeTimeAndForImagesTheirHeader) {
