@@ -16,6 +16,7 @@
 #endif
 
 #include "platform/base/Format.h"
+#include "platform/base/String.h"
 
 namespace {
 
@@ -268,11 +269,8 @@ int64_t HexCopyByteCount(int64_t AFirst, int64_t ALast) {
 int64_t HexCopyTextLength(int64_t AFirst, int64_t ALast) {
   const int64_t count = HexCopyByteCount(AFirst, ALast);
   if (count == 0) return 0;
-  auto digits = [](int64_t AValue) {
-    int64_t n = 2;
-    for (uint64_t rest = static_cast<uint64_t>(AValue) >> 8; rest != 0; rest >>= 4) ++n;
-    return n;
-  };
+  // As "%.2x" writes them.
+  auto digits = [](int64_t AValue) { return static_cast<int64_t>(IntToHex(static_cast<uint64_t>(AValue), 2).size()); };
   // "$", the addresses, "..", CR LF; the pairs with a blank between each two; CR LF.
   return 1 + digits(AFirst) + 2 + digits(AFirst + (count - 1)) + 2 + (count * 3 - 1) + 2;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/dialogs/DialogPlace.h"
 #include "app/dialogs/LangDialogs.h"
 #include "app/settings/Ini.h"
 #include "app/settings/Lang.h"
@@ -64,13 +65,7 @@ void TConfigCustomRateForm::FormShow() {
   Button001->SetBounds(Button002->Left() - kGap - okWidth, buttonTop, okWidth, kButtonHeight);
   SetClientSize(contentWidth + 2 * kMargin, buttonTop + kButtonHeight + kMargin);
 
-  // Centred on the owner's window until the settings file gives a place; on the screen either way.
-  if (auto* owner = dynamic_cast<TControl*>(Owner()); owner && owner->Width() > 0) CentreWithinWorkArea(*owner);
-  int left = Left(), top = Top();
-  const bool read = LoadConfigCustomRateFormSettings(left, top);
-  MoveWithinWorkArea(left, top);
-  FShownUnread.reset();
-  if (!read) FShownUnread = TFormPlace{Left(), Top()};
+  FShownUnread = PlaceDialog(*this, LoadConfigCustomRateFormSettings);
   FDialogResult = mrCancel;
 
   SpinEdit001->OnChange = nullptr;

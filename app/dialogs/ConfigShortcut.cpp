@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/common/KPLib.h"
+#include "app/dialogs/DialogPlace.h"
 #include "app/dialogs/LangDialogs.h"
 #include "app/formats/LangTable.h"
 #include "app/settings/Ini.h"
@@ -123,13 +124,7 @@ void TConfigShortcutForm::FormShow() {
   Grid001->SetHeight(10 * rowHeight + 10);
   LayoutControls();
 
-  // Centred on the owner's window until the settings file gives a place; on the screen either way.
-  if (auto* owner = dynamic_cast<TControl*>(Owner()); owner && owner->Width() > 0) CentreWithinWorkArea(*owner);
-  int left = Left(), top = Top();
-  const bool read = LoadConfigShortcutFormSettings(left, top);
-  MoveWithinWorkArea(left, top);
-  FShownUnread.reset();
-  if (!read) FShownUnread = TFormPlace{Left(), Top()};
+  FShownUnread = PlaceDialog(*this, LoadConfigShortcutFormSettings);
 
   // 3.
   FCellMargin = 4;

@@ -10,6 +10,7 @@ if(KP_WINDOWS)
   list(APPEND KP_APP_SOURCES
     app/dialogs/About.cpp
     app/dialogs/ConfigCustomRate.cpp
+    app/dialogs/DialogPlace.cpp
     app/dialogs/LangDialogs.cpp
   )
   list(APPEND KP_APP_TESTS

@@ -10,7 +10,6 @@
 #include <limits>
 #include <optional>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 using namespace std::literals;
@@ -244,14 +243,8 @@ bool IsSoundGifScreen(int64_t AWidth, int64_t AHeight, int64_t ACovered) {
 // animation in place covers its sprite once, however many frames it has): a sweep
 // across the columns, the covered rows kept in a segment tree.
 int64_t UnionArea(std::vector<TGifCoverRect> ARects) {
-  std::sort(ARects.begin(), ARects.end(), [](const TGifCoverRect& a, const TGifCoverRect& b) {
-    return std::tie(a.Left, a.Top, a.Right, a.Bottom) < std::tie(b.Left, b.Top, b.Right, b.Bottom);
-  });
-  ARects.erase(std::unique(ARects.begin(), ARects.end(),
-                           [](const TGifCoverRect& a, const TGifCoverRect& b) {
-                             return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
-                           }),
-               ARects.end());
+  std::sort(ARects.begin(), ARects.end());
+  ARects.erase(std::unique(ARects.begin(), ARects.end()), ARects.end());
   if (ARects.empty()) return 0;
   std::vector<int64_t> rows;
   for (const TGifCoverRect& r : ARects) rows.insert(rows.end(), {r.Top, r.Bottom});

@@ -1,6 +1,7 @@
 #pragma once
 // Image formats from their first bytes and header facts without decoding.
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -94,6 +95,7 @@ inline constexpr int64_t kGifPlainScreenPixels = int64_t(1) << 24;
 inline constexpr int64_t kGifScreenPerCoveredPixel = 64;
 struct TGifCoverRect {
   int64_t Left, Top, Right, Bottom;
+  auto operator<=>(const TGifCoverRect&) const = default;
 };
 class TGifScreenFit {
  public:

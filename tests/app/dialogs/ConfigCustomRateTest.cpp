@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstring>
 #include <cstdlib>
 #include <functional>
@@ -291,12 +290,7 @@ TEST_F(ConfigCustomRateTest, TheDialogOpensOnTheWorkAreaWhereverCentringOrItsSto
   Pump();
   for (const TOffScreenPlace& c : OffScreenPlaces()) {
     SCOPED_TRACE(c.Name);
-    DeleteFileW(W(FIni));
-    if (c.Stored)
-      UpdateIniFile(FIni, [&](TIniFile& ini) {
-        IniWriteInteger(ini, u"ConfigCustomRateForm", u"Left", c.Left);
-        IniWriteInteger(ini, u"ConfigCustomRateForm", u"Top", c.Top);
-      });
+    StorePlace(FIni, u"ConfigCustomRateForm", c);
     RECT work{};
     Run([&](TConfigCustomRateForm& dialog) {
       work = WorkAreaOf(dialog.Handle());
@@ -304,9 +298,7 @@ TEST_F(ConfigCustomRateTest, TheDialogOpensOnTheWorkAreaWhereverCentringOrItsSto
       SendMessageW(dialog.Button002->Handle(), BM_CLICK, 0, 0);
     });
     EXPECT_TRUE(ScriptRan);
-    const TIniFile ini = ReadIniFileAgain(FIni);
-    EXPECT_GE(IniReadInteger(ini, u"ConfigCustomRateForm", u"Left", INT_MIN), work.left);
-    EXPECT_GE(IniReadInteger(ini, u"ConfigCustomRateForm", u"Top", INT_MIN), work.top);
+    EXPECT_TRUE(SavedOnWorkArea(FIni, u"ConfigCustomRateForm", work));
   }
 }
 

@@ -1,6 +1,5 @@
 #include "app/dialogs/ConfigShortcut.h"
 
-#include <climits>
 #include <cwchar>
 #include <functional>
 #include <map>
@@ -599,12 +598,7 @@ TEST_F(ConfigShortcutTest, TheDialogOpensOnTheWorkAreaWhereverCentringOrItsStore
   Pump();
   for (const TOffScreenPlace& c : OffScreenPlaces()) {
     SCOPED_TRACE(c.Name);
-    UpdateIniFile(SettingsFileName(), [&](TIniFile& ini) {
-      ini.EraseSection(u"ConfigShortcutForm");
-      if (!c.Stored) return;
-      IniWriteInteger(ini, u"ConfigShortcutForm", u"Left", c.Left);
-      IniWriteInteger(ini, u"ConfigShortcutForm", u"Top", c.Top);
-    });
+    StorePlace(SettingsFileName(), u"ConfigShortcutForm", c);
     Answer({});
     RECT work{};
     Run([&](TConfigShortcutForm& dialog) {
@@ -613,9 +607,7 @@ TEST_F(ConfigShortcutTest, TheDialogOpensOnTheWorkAreaWhereverCentringOrItsStore
       Click(*dialog.Button003);
     });
     EXPECT_TRUE(FCalls.empty());
-    const TIniFile settings = ReadIniFileAgain(SettingsFileName());
-    EXPECT_GE(IniReadInteger(settings, u"ConfigShortcutForm", u"Left", INT_MIN), work.left);
-    EXPECT_GE(IniReadInteger(settings, u"ConfigShortcutForm", u"Top", INT_MIN), work.top);
+    EXPECT_TRUE(SavedOnWorkArea(SettingsFileName(), u"ConfigShortcutForm", work));
   }
 }
 

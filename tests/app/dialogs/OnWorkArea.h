@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
+#include "app/formats/IniValues.h"
+#include "app/settings/IniStore.h"
 #include "platform/ui/Forms.h"
 
 inline RECT WorkAreaOf(HWND window) {
@@ -42,4 +45,25 @@ inline const std::vector<TOffScreenPlace>& OffScreenPlaces() {
       {"stored far below", true, -5000, 40000},
   };
   return places;
+}
+
+// Stores the place in the dialog's section of the settings file, or none for a place
+// that is not stored.
+inline void StorePlace(const String& file, const char16_t* section, const TOffScreenPlace& place) {
+  UpdateIniFile(file, [&](TIniFile& ini) {
+    ini.EraseSection(section);
+    if (!place.Stored) return;
+    IniWriteInteger(ini, section, u"Left", place.Left);
+    IniWriteInteger(ini, section, u"Top", place.Top);
+  });
+}
+
+// Whether the place the dialog saved lies within the work area's left and top edges.
+inline ::testing::AssertionResult SavedOnWorkArea(const String& file, const char16_t* section, const RECT& work) {
+  const TIniFile ini = ReadIniFileAgain(file);
+  const int left = IniReadInteger(ini, section, u"Left", INT_MIN);
+  const int top = IniReadInteger(ini, section, u"Top", INT_MIN);
+  if (left >= work.left && top >= work.top) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "saved (" << left << ", " << top << ") outside the work area from ("
+                                       << work.left << ", " << work.top << ")";
 }

@@ -3,7 +3,6 @@
 #include <commdlg.h>
 #include <dlgs.h>
 
-#include <climits>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -1090,12 +1089,7 @@ TEST_F(OptionTest, TheDialogOpensOnTheWorkAreaWhereverCentringOrItsStoredPlaceWo
   Pump();
   for (const TOffScreenPlace& c : OffScreenPlaces()) {
     SCOPED_TRACE(c.Name);
-    UpdateIniFile(SettingsFileName(), [&](TIniFile& ini) {
-      ini.EraseSection(u"OptionForm");
-      if (!c.Stored) return;
-      IniWriteInteger(ini, u"OptionForm", u"Left", c.Left);
-      IniWriteInteger(ini, u"OptionForm", u"Top", c.Top);
-    });
+    StorePlace(SettingsFileName(), u"OptionForm", c);
     ShowOptionForm(*FForm);
     ASSERT_NE(nullptr, OptionForm);
     Pump();
@@ -1104,8 +1098,6 @@ TEST_F(OptionTest, TheDialogOpensOnTheWorkAreaWhereverCentringOrItsStoredPlaceWo
     OptionForm->Close();
     Pump();
     ASSERT_EQ(nullptr, OptionForm);
-    const TIniFile ini = ReadIniFileAgain(SettingsFileName());
-    EXPECT_GE(IniReadInteger(ini, u"OptionForm", u"Left", INT_MIN), work.left);
-    EXPECT_GE(IniReadInteger(ini, u"OptionForm", u"Top", INT_MIN), work.top);
+    EXPECT_TRUE(SavedOnWorkArea(SettingsFileName(), u"OptionForm", work));
   }
 }
