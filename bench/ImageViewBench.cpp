@@ -5,9 +5,15 @@
 // 2. peak memory while a 20000 x 20000 opaque PNG is shown fitted and then turned by 90,
 //    next to its decoded 24-bit bitmap plus one screen (goal <= 1.0x). The PNG is written
 //    row by row under the temp folder and kept for the next run.
-// Pass "jpeg" or "png" to run one part only.
+// 3. a flat GIF and a flat PNG of the same size (10000 x 10000 by default, "gif SIDE" for
+//    another), each shown fitted in a process of its own, in turns: GIF / PNG for the time
+//    until shown and for the peak memory above the process's start (goal <= 1.5 each).
+//    Both files are written under the temp folder and kept for the next run.
+// Pass "jpeg", "png" or "gif" to run one part only.
 #include <windows.h>
+#include <gif_lib.h>
 #include <psapi.h>
+#include <shellapi.h>
 #include <png.h>
 
 #include <algorithm>
@@ -18,6 +24,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QdUnits/image/QdImageView.h"
@@ -31,6 +38,7 @@
 #include "QdUnits/image/QdBitmapOps.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
+#include "tests/app/window/ChildOutput.h"
 #include "tests/platform/pictures/CodecFixtures.h"
 
 namespace {
@@ -140,7 +148,32 @@ double JpegRun() {
   return s / r;
 }
 
-bool WritePng(const String& path, int w, int h) {
+// One colour, as the PNG below: rows of palette index 1.
+bool WriteFlatGif(const String& path, int w, int h) {
+  FILE* f = _wfopen(W(path), L"wb");
+  if (!f) return false;
+  int error = 0;
+  GifFileType* gif = EGifOpen(f, [](GifFileType* g, const GifByteType* data, int n) {
+    return static_cast<int>(fwrite(data, 1, n, static_cast<FILE*>(g->UserData)));
+  }, &error);
+  if (!gif) {
+    fclose(f);
+    return false;
+  }
+  GifColorType colors[2] = {{0, 0, 0}, {100, 150, 200}};
+  ColorMapObject* map = GifMakeMapObject(2, colors);
+  bool ok = EGifPutScreenDesc(gif, w, h, 1, 0, map) == GIF_OK &&
+            EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) == GIF_OK;
+  std::vector<GifPixelType> row(w, 1);
+  for (int y = 0; ok && y < h; ++y) ok = EGifPutLine(gif, row.data(), w) == GIF_OK;
+  ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+  GifFreeMapObject(map);
+  return fclose(f) == 0 && ok;
+}
+
+// An RGB PNG whose row y the function fills (3 bytes a pixel).
+template <class F>
+bool WritePng(const String& path, int w, int h, F fillRow) {
   FILE* f = _wfopen(W(path), L"wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -157,16 +190,33 @@ bool WritePng(const String& path, int w, int h) {
   png_write_info(png, info);
   std::vector<uint8_t> row(size_t(w) * 3);
   for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      row[x * 3] = uint8_t(x / 80);
-      row[x * 3 + 1] = uint8_t(y / 80);
-      row[x * 3 + 2] = 128;
-    }
+    fillRow(y, row.data());
     png_write_row(png, row.data());
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return fclose(f) == 0;
+}
+
+bool WritePng(const String& path, int w, int h) {
+  return WritePng(path, w, h, [w](int y, uint8_t* row) {
+    for (int x = 0; x < w; ++x) {
+      row[x * 3] = uint8_t(x / 80);
+      row[x * 3 + 1] = uint8_t(y / 80);
+      row[x * 3 + 2] = 128;
+    }
+  });
+}
+
+// The colour of the flat GIF.
+bool WriteFlatPng(const String& path, int w, int h) {
+  return WritePng(path, w, h, [w](int, uint8_t* row) {
+    for (int x = 0; x < w; ++x) {
+      row[x * 3] = 100;
+      row[x * 3 + 1] = 150;
+      row[x * 3 + 2] = 200;
+    }
+  });
 }
 
 // The process's memory in use now and at its peak so far: its working set (Wine keeps
@@ -235,19 +285,84 @@ double PngRun() {
   return used / budget;
 }
 
+// In a process of its own: shows the file fitted and prints the milliseconds until it is
+// shown and the peak memory in MB above what the process had before.
+int ShowOneMain(const String& path) {
+  TViewForm form;
+  TWorkerPool& pool = TWorkerPool::Shared();
+  pool.Run(8 * pool.Threads(), [](int) { Sleep(2); });
+  const SIZE_T before = CurrentMemory();
+  TQdCachedFileStream stream(path, fmOpenRead | fmShareDenyWrite, 16384);
+  const auto t0 = TClock::now();
+  form.View->LoadFromStream(stream);
+  form.View->Fit(qstToWindow, 0, false);
+  form.Paint();
+  const double ms = Ms(TClock::now() - t0);
+  std::printf("%.1f %.1f\n", ms, double(PeakMemory() - before) / 1e6);
+  return form.View->FileSize() > 0 ? 0 : 1;
+}
+
+// The GIF's figures over the PNG's: {time, memory}; {-1, -1} when a run failed.
+std::pair<double, double> GifPngRun(int side) {
+  const String gif = TempFile((u"kp_imageview_bench_flat_" + IntToStr(side) + u".gif").c_str());
+  const String png = TempFile((u"kp_imageview_bench_flat_" + IntToStr(side) + u".png").c_str());
+  for (const auto& [path, write] : {std::pair{gif, &WriteFlatGif}, std::pair{png, &WriteFlatPng}}) {
+    if (GetFileAttributesW(W(path)) != INVALID_FILE_ATTRIBUTES) continue;
+    std::printf("writing %s ...\n", ToUtf8(path).c_str());
+    if (!write(path, side, side)) {
+      std::printf("cannot write it\n");
+      return {-1, -1};
+    }
+  }
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  auto show = [&self](const String& path, std::vector<double>& ms, std::vector<double>& peak) {
+    std::string output;
+    const std::wstring command = L"\"" + std::wstring(self) + L"\" --show \"" + std::wstring(W(path)) + L"\"";
+    double t = 0, m = 0;
+    if (RunForOutput(command, output, GetStdHandle(STD_ERROR_HANDLE)) != 0 ||
+        std::sscanf(output.c_str(), "%lf %lf", &t, &m) != 2)
+      return false;
+    ms.push_back(t);
+    peak.push_back(m);
+    return true;
+  };
+  std::vector<double> gifMs, gifPeak, pngMs, pngPeak;
+  for (int round = 0; round < 3; ++round)
+    if (!show(gif, gifMs, gifPeak) || !show(png, pngMs, pngPeak)) {
+      std::printf("a showing process failed\n");
+      return {-1, -1};
+    }
+  std::printf("%d x %d shown fitted: GIF %.0f ms, peak %.1f MB; PNG %.0f ms, peak %.1f MB (medians of 3)\n", side,
+              side, Median(gifMs), Median(gifPeak), Median(pngMs), Median(pngPeak));
+  return {Median(gifMs) / Median(pngMs), Median(gifPeak) / Median(pngPeak)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Application().OnException = [](std::exception_ptr error) {
     std::printf("error: %s\n", ToUtf8(TApplication::ExceptionMessage(error)).c_str());
   };
+  if (argc == 3 && std::string(argv[1]) == "--show") {
+    int wargc = 0;
+    LPWSTR* wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
+    const String path = wargc == 3 ? ToString(wargv[2]) : String();
+    LocalFree(wargv);
+    return ShowOneMain(path);
+  }
   const std::string only = argc > 1 ? argv[1] : "";
   double memory = 0, time = 0;
+  std::pair<double, double> gifPng{0, 0};
   if (only.empty() || only == "png") memory = PngRun();
   if (only.empty() || only == "jpeg") time = JpegRun();
+  if (only.empty() || only == "gif") gifPng = GifPngRun(argc > 2 ? std::atoi(argv[2]) : 10000);
   // Rounded up, so that a peak over the budget never reads as within it.
   if (only.empty() || only == "png")
     std::printf("memory ratio %.4f (goal <= 1.0000)\n", std::ceil(memory * 1e4) / 1e4);
   if (only.empty() || only == "jpeg") std::printf("time ratio %.2f (goal <= 1.20)\n", time);
+  if (only.empty() || only == "gif")
+    std::printf("GIF / PNG: time ratio %.2f, memory ratio %.2f (goal <= 1.50 each)\n", gifPng.first,
+                std::ceil(gifPng.second * 100) / 100);
   return 0;
 }

@@ -1,12 +1,14 @@
 // libFuzzer target: a GIF file sized by the image view's header reader and decoded
 // through giflib, which must agree on the size; then every frame composited over the
 // ones before it, each removed by its own disposal, round to the first frame again.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
@@ -49,11 +51,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (int64_t{data->Width} * data->Height > kMaxCompositedPixels) return 0;
 
   TGifCompositor compositor(data);
-  const size_t pixels = static_cast<size_t>(data->Width) * static_cast<size_t>(data->Height);
+  const size_t width = static_cast<size_t>(data->Width);
+  // The first frame as its rows come straight from its indices, and as it is composited
+  // on the screen when the animation comes round to it again: the same pixels.
+  std::vector<uint32_t> first(width * static_cast<size_t>(data->Height)), row(width);
+  for (int y = 0; y < data->Height; ++y) compositor.Row(y, 0, data->Width, first.data() + y * width);
   const int frames = static_cast<int>(data->Frames.size());
   for (int i = 0; i <= frames; ++i) {
     CHECK(compositor.Frame() == i % frames);
-    CHECK(compositor.Pixels().size() == pixels);
+    for (int y = 0; y < data->Height; ++y) {
+      compositor.Row(y, 0, data->Width, row.data());
+      if (i == frames) CHECK(std::equal(row.begin(), row.end(), first.begin() + y * width));
+    }
     compositor.Advance();
   }
   return 0;

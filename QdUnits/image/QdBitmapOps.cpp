@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -161,15 +162,53 @@ void DrawOnBackground(const TGraphic& AGraphic, TBitmap& ADest, TColor AColor) {
   ADest.SetTransparentColor(clNone);
 }
 
+void OpaqueRowOnBackground(const uint32_t* APixels, int ACount, const uint8_t ABack[3], uint8_t* AOut) {
+  for (int x = 0; x < ACount; ++x, AOut += 3) {
+    const uint32_t p = APixels[x];
+    if (p >> 24) {
+      AOut[0] = static_cast<uint8_t>(p);
+      AOut[1] = static_cast<uint8_t>(p >> 8);
+      AOut[2] = static_cast<uint8_t>(p >> 16);
+    } else {
+      AOut[0] = ABack[0];
+      AOut[1] = ABack[1];
+      AOut[2] = ABack[2];
+    }
+  }
+}
+
+namespace {
+
+// As DrawOnBackground, from the frame's rows: its pixels are opaque or not there, so each
+// is its colour or the background, and no alpha blend of the whole picture is needed.
+void FlattenGifFrame(const TGIFImage& AGif, TBitmap& ADest, const uint8_t ABack[3]) {
+  ADest.SetPixelFormat(pf24bit);
+  ADest.SetSize(std::max(AGif.Width(), 0), std::max(AGif.Height(), 0));
+  if (ADest.Empty()) return;
+  TCanvasLock lock(ADest.Canvas());
+  std::vector<uint32_t> row(static_cast<size_t>(ADest.Width()));
+  GdiFlush();
+  for (int y = 0; y < ADest.Height(); ++y) {
+    AGif.FrameRow(y, 0, ADest.Width(), row.data());
+    OpaqueRowOnBackground(row.data(), ADest.Width(), ABack, ADest.ScanLine(y));
+  }
+  ADest.SetTransparentColor(clNone);
+}
+
+}  // namespace
+
 void FlattenGraphic(const TGraphic& AGraphic, TBitmap& ADest, TColor AColor) {
-  DrawOnBackground(AGraphic, ADest, AColor);
   const auto* gif = dynamic_cast<const TGIFImage*>(&AGraphic);
+  const TColor rgb = ColorToRGB(AColor);
+  const uint8_t bgr[3] = {GetBValue(rgb), GetGValue(rgb), GetRValue(rgb)};
+  // The frame's rows are what a GIF picture draws; a class of its own may draw otherwise.
+  if (!gif || typeid(AGraphic) != typeid(TGIFImage))
+    DrawOnBackground(AGraphic, ADest, AColor);
+  else
+    FlattenGifFrame(*gif, ADest, bgr);
   if (!gif || !gif->Transparent()) return;
   const TGifFrame& first = gif->Frames(0);
   if (!first.HasTransparency()) return;
-
-  const TColor rgb = ColorToRGB(AColor);
-  const uint8_t bgr[3] = {GetBValue(rgb), GetGValue(rgb), GetRValue(rgb)};
   // Only inside the first frame: it has no indices elsewhere.
   const int left = std::max(first.Left, 0), right = std::min(first.Left + first.Width, ADest.Width());
   const int top = std::max(first.Top, 0), bottom = std::min(first.Top + first.Height, ADest.Height());

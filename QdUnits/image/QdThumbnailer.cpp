@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 #include <objidl.h>
 #include <gdiplus.h>
 
@@ -18,6 +19,7 @@
 #include "platform/base/Win32Str.h"
 #include "platform/graphics/PngDecoder.h"
 #include "platform/pictures/GdiPlusImage.h"
+#include "platform/pictures/GifCompositor.h"
 #include "platform/pictures/GifDecoder.h"
 #include "platform/pictures/GifImage.h"
 #include "platform/pictures/PictureData.h"
@@ -32,31 +34,6 @@
 namespace {
 
 constexpr int32_t kCacheSize = 16384;
-
-// Row y of what a GIF shows first, on the background, straight from the first frame's
-// colour indices: its screen holds nothing else yet, and compositing and drawing the
-// whole screen would cost several full-size copies.
-void FirstGifFrameRow(const TGifData& AGif, int AY, const uint8_t ABack[3], uint8_t* AOut) {
-  const TGifFrame& frame = AGif.Frames[0];
-  const TGifPalette& palette = *frame.Palette;
-  const int width = AGif.Width;
-  const int left = std::clamp(frame.Left, 0, width), right = std::clamp(frame.Left + frame.Width, left, width);
-  const bool inFrame = AY >= frame.Top && AY < frame.Top + frame.Height;
-  const uint8_t* indices = inFrame ? &frame.Indices[size_t(AY - frame.Top) * frame.Width] : nullptr;
-  for (int x = 0; x < width; ++x, AOut += 3) {
-    const int index = indices && x >= left && x < right ? indices[x - frame.Left] : -1;
-    if (index < 0 || index == frame.TransparentIndex) {
-      AOut[0] = ABack[0];
-      AOut[1] = ABack[1];
-      AOut[2] = ABack[2];
-    } else {
-      const TGifColor& c = palette[index];
-      AOut[0] = c.B;
-      AOut[1] = c.G;
-      AOut[2] = c.R;
-    }
-  }
-}
 
 // A decoder's rows: an empty 24-bit bitmap made the size the header gave.
 void MakeRows(TBitmap& ABitmap, int AWidth, int AHeight) {
@@ -396,8 +373,13 @@ void TQdThumbnailer::DecodeThumbnail(TStream& AStream, const String& AFileName) 
         const TColor rgb = ColorToRGB(BackgroundColor);
         const uint8_t back[3] = {GetBValue(rgb), GetGValue(rgb), GetRValue(rgb)};
         TRowTaker taker(*this, gif.Width, gif.Height);
+        // What it shows first, straight from the first frame's colour indices: its screen
+        // holds nothing else yet, and compositing and drawing the whole screen would cost
+        // several full-size copies.
+        std::vector<uint32_t> row(static_cast<size_t>(gif.Width));
         for (int y = 0; y < gif.Height; ++y) {
-          FirstGifFrameRow(gif, y, back, taker.NextRow());
+          FirstGifFrameRow(gif, y, 0, gif.Width, row.data());
+          OpaqueRowOnBackground(row.data(), gif.Width, back, taker.NextRow());
           taker.RowDone();
         }
         taker.Finish();

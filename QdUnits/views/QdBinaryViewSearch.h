@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "QdUnits/views/QdBinaryTextViewUtils.h"
+#include "platform/base/ClipboardBound.h"
 #include "platform/base/Encoding.h"
 #include "platform/base/Stream.h"
 #include "platform/base/String.h"
@@ -13,17 +14,10 @@
 // Bytes read per step of a search: few system reads, and a block the processor's cache
 // still holds when it is searched.
 inline constexpr int32_t kQdSearchBlockSize = 1 << 20;
-// Wine hands clipboard data to its server in one write, and one write on Linux moves at
-// most INT_MAX rounded down to a 4 KiB page; a larger one ends the process.
-inline constexpr int64_t kQdSingleWriteLimit = 0x7FFFF000;
-// Kept free below that limit: the request around the data, and pages of up to 64 KiB.
-inline constexpr int64_t kQdSingleWriteMargin = 64 * 1024;
 // A copy takes at most this many bytes: its longest text ("$", two addresses of 16 digits,
-// "..", CR LF, three characters a byte less the last blank, CR LF) and the terminator, in
-// UTF-16, stay within the margin.
-inline constexpr int64_t kQdMaxCopyBytes =
-    ((kQdSingleWriteLimit - kQdSingleWriteMargin) / int64_t(sizeof(char16_t)) - 1 - (1 + 16 + 2 + 16 + 2 - 1 + 2)) /
-    3;
+// "..", CR LF, three characters a byte less the last blank, CR LF) fits in one clipboard
+// block.
+inline constexpr int64_t kQdMaxCopyBytes = (kMaxClipboardTextLength - (1 + 16 + 2 + 16 + 2 - 1 + 2)) / 3;
 
 // A hex search text: blanks and ideographic spaces are left out and every two characters
 // make one byte. Empty (nothing to search) when the length is odd or a pair is not two

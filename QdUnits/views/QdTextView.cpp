@@ -1082,6 +1082,8 @@ void TQdTextView::SelectAll() {
 
 void TQdTextView::CopySelectedStrToClipboard() {
   if (FSelectedCoordList.Count() == 0) return;
+  // Measured first: a text the clipboard cannot take is refused before it is built.
+  CheckClipboardBlock(ClipboardTextBytes(FModel.GetSelectedStrLength(FSelectedCoordList)));
   Clipboard().SetAsText(FModel.GetSelectedStr(FSelectedCoordList));
 }
 

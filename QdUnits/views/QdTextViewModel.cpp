@@ -108,45 +108,61 @@ void TQdTextViewModel::LoadFromStream(TStream& AStream) {
 // ---------------------------------------------------------------------------
 // Text
 
-String TQdTextViewModel::GetSrcStr(const TQdCoord& A, const TQdCoord& B) const {
+template <class F>
+void TQdTextViewModel::ForEachSrcFragment(const TQdCoord& A, const TQdCoord& B, F&& AFragment) const {
   const TQdCoord first = IsBefore(B, A) ? B : A;
   const TQdCoord last = IsBefore(B, A) ? A : B;
   const StringView lastLine = FSource.Line(last.Y);
-  const bool endsWithBreak = last.X == 0 || last.X > static_cast<int>(lastLine.size());
-
-  // The fragments in order, measured first so that a large selection is built at once.
-  auto forEachFragment = [&](auto&& f) {
-    if (first.Y == last.Y) {
-      f(CopyOf(lastLine, first.X, last.X));
-    } else {
-      const StringView firstLine = FSource.Line(first.Y);
-      f(CopyOf(firstLine, first.X, static_cast<int>(firstLine.size())));
-      f(kCrLf);
-      for (int y = first.Y + 1; y < last.Y; ++y) {
-        f(FSource.Line(y));
-        f(kCrLf);
-      }
-      f(CopyOf(lastLine, 1, last.X));
+  if (first.Y == last.Y) {
+    AFragment(CopyOf(lastLine, first.X, last.X));
+  } else {
+    const StringView firstLine = FSource.Line(first.Y);
+    AFragment(CopyOf(firstLine, first.X, static_cast<int>(firstLine.size())));
+    AFragment(kCrLf);
+    for (int y = first.Y + 1; y < last.Y; ++y) {
+      AFragment(FSource.Line(y));
+      AFragment(kCrLf);
     }
-    if (endsWithBreak) f(kCrLf);
-  };
-  size_t length = 0;
-  forEachFragment([&length](StringView fragment) { length += fragment.size(); });
+    AFragment(CopyOf(lastLine, 1, last.X));
+  }
+  if (last.X == 0 || last.X > static_cast<int>(lastLine.size())) AFragment(kCrLf);
+}
+
+int64_t TQdTextViewModel::GetSrcStrLength(const TQdCoord& A, const TQdCoord& B) const {
+  int64_t length = 0;
+  ForEachSrcFragment(A, B, [&length](StringView fragment) { length += static_cast<int64_t>(fragment.size()); });
+  return length;
+}
+
+String TQdTextViewModel::GetSrcStr(const TQdCoord& A, const TQdCoord& B) const {
   String result;
-  result.reserve(length);
-  forEachFragment([&result](StringView fragment) { result += fragment; });
+  // Measured first, so that a large selection is built at once.
+  result.reserve(static_cast<size_t>(GetSrcStrLength(A, B)));
+  ForEachSrcFragment(A, B, [&result](StringView fragment) { result += fragment; });
   return result;
 }
 
-String TQdTextViewModel::GetSelectedStr(const TQdCoordList& ASelection) const {
-  if (ASelection.Count() == 0 || !HasText()) return String();
+bool TQdTextViewModel::SelectedSrcRange(const TQdCoordList& ASelection, TQdCoord& AFirst, TQdCoord& ALast) const {
+  if (ASelection.Count() == 0 || !HasText()) return false;
   const TQdCoord first = ASelection.Items(0)->Coord;
   TQdCoord last = ASelection.Items(ASelection.Count() - 1)->Coord;
   if (!FLayout.IsValidCharCoord(first) || !FLayout.IsValidCharCoord(last) || FLayout.IsEofLine(first.Y))
-    return String();
+    return false;
   // "[EOF]" holds no text; a selection reaching into it takes the last line's break.
   if (FLayout.IsEofLine(last.Y)) last = FLayout.LastCoord();
-  return GetSrcStr(FLayout.CharCoordToSrcCoord(first), FLayout.CharCoordToSrcCoord(last));
+  AFirst = FLayout.CharCoordToSrcCoord(first);
+  ALast = FLayout.CharCoordToSrcCoord(last);
+  return true;
+}
+
+String TQdTextViewModel::GetSelectedStr(const TQdCoordList& ASelection) const {
+  TQdCoord first, last;
+  return SelectedSrcRange(ASelection, first, last) ? GetSrcStr(first, last) : String();
+}
+
+int64_t TQdTextViewModel::GetSelectedStrLength(const TQdCoordList& ASelection) const {
+  TQdCoord first, last;
+  return SelectedSrcRange(ASelection, first, last) ? GetSrcStrLength(first, last) : 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -83,6 +83,8 @@ class TQdTextViewModel {
   // for an empty list. A selection reaching onto the end-of-file line ends with the last
   // line's break.
   String GetSelectedStr(const TQdCoordList& ASelection) const;
+  // The length of GetSelectedStr's text, counted without building it.
+  int64_t GetSelectedStrLength(const TQdCoordList& ASelection) const;
 
   // ---- Selections, as lists of their first and last character.
   // The characters from the smaller of A and B to the one before the larger; equal
@@ -128,6 +130,13 @@ class TQdTextViewModel {
 
  private:
   void Relayout();
+  // Hands F the pieces of GetSrcStr's text in order.
+  template <class F>
+  void ForEachSrcFragment(const TQdCoord& A, const TQdCoord& B, F&& AFragment) const;
+  int64_t GetSrcStrLength(const TQdCoord& A, const TQdCoord& B) const;
+  // The source positions of a selection's first and last character; false when it
+  // holds no text.
+  bool SelectedSrcRange(const TQdCoordList& ASelection, TQdCoord& AFirst, TQdCoord& ALast) const;
 
   TQdTextLayoutOptions FOptions;
   String FQuoteChars = kQdDefaultQuoteChars;

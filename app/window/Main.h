@@ -157,6 +157,9 @@ class TMainForm : public TForm, public IOptionFormHost {
   // shows it.
   void ReportMissingFile(TQdFileList& list, const String& error);
   void ReportError(TQdFileList& list, const String& error);
+  // Runs a copy to the clipboard for the current file; a failure is shown as ReportError
+  // shows it.
+  void CopyOrReport(const std::function<void()>& ACopy);
 
   // Reopening the current file (app/window/Main.cpp).
   void ActFileReopenFileExecute();

@@ -88,21 +88,28 @@ void TMainForm::Edit1Click() {
   FindMenuItem(u"ToggleShowFindPanel1")->SetChecked(Panel202->Visible());
 }
 
-void TMainForm::ActEditCopyContentExecute() {
+void TMainForm::CopyOrReport(const std::function<void()>& ACopy) {
   TQdFileList* list = ListWithFile();
   if (!list) return;
-  const int kind = CurrentKind();
-  // A read that fails, memory that runs out or a clipboard held by another program.
+  // A read that fails, memory that runs out, a clipboard held by another program or a
+  // block too large for it.
   try {
+    ACopy();
+  } catch (...) {
+    ReportError(*list, CurrentErrorText());
+  }
+}
+
+void TMainForm::ActEditCopyContentExecute() {
+  const int kind = CurrentKind();
+  CopyOrReport([this, kind] {
     if (kind == 0)
       BinaryView201->CopySelectedHexStrToClipboard();
     else if (IsTextKind(kind))
       TextView201->CopySelectedStrToClipboard();
     else if (IsImageKind(kind))
       ImageView201->CopyToClipboard();
-  } catch (...) {
-    ReportError(*list, CurrentErrorText());
-  }
+  });
 }
 
 void TMainForm::ActEditCopyFileInfoExecute() {
@@ -115,7 +122,7 @@ void TMainForm::ActEditCopyFileInfoExecute() {
     const TImageInfo& info = ImageView201->ImageInfo();
     text += Format(u"%d, %d\r\n%d\r\n%d\r\n", {info.Width, info.Height, int{info.BitCount}, info.Resolution});
   }
-  Clipboard().SetAsText(text);
+  CopyOrReport([&text] { Clipboard().SetAsText(text); });
 }
 
 // Like every command here, only while the tab shows a file.
@@ -302,7 +309,7 @@ void TMainForm::TextView201MouseDown(TMouseButton button, TShiftState shift, int
   if (!onUrl && !onMail) return;
   const TQdCoord at = TextView201->GetCharCoordFromMouse(x, y);
   if (button == mbRight) {
-    Clipboard().SetAsText(onUrl ? TextView201->GetUrlAt(at) : TextView201->GetMailAddressAt(at));
+    CopyOrReport([&] { Clipboard().SetAsText(onUrl ? TextView201->GetUrlAt(at) : TextView201->GetMailAddressAt(at)); });
   } else if (button == mbLeft && (shift & ssDouble)) {
     const String target = onUrl ? TextView201->GetUrlAt(at) : u"mailto:" + TextView201->GetMailAddressAt(at);
     try {

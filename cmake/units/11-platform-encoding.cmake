@@ -1,7 +1,8 @@
-# platform/: formatting and text encodings (portable; the code-page backend is the
+# platform/: formatting, the clipboard's block bound and text encodings (portable; the code-page backend is the
 # system's on Windows and iconv elsewhere)
 list(APPEND KP_CORE_SOURCES
   platform/base/Format.cpp
+  platform/base/ClipboardBound.cpp
   platform/base/Encoding.cpp
   platform/base/Iso2022Jp.cpp
 )

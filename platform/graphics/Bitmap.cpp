@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/ClipboardBound.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Win32Str.h"
 #include "platform/graphics/BmpDecoder.h"
@@ -213,18 +214,19 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
   }
 }
 
-// AlphaBlend wants premultiplied pixels; ours keep straight alpha. They are
-// premultiplied a band of destination rows at a time into a scratch section, so memory
-// stays small whatever the sizes. Scaled, each band is first stretched from the whole
-// picture, clipped to the band, by nearest pixels as AlphaBlend stretches: taking a
-// pixel and premultiplying it commute, so the band shows what one blend of the whole
-// premultiplied picture would.
-void TBitmap::DrawBlended(TCanvas& canvas, const TRect& rect) const {
+namespace {
+
+// AlphaBlend wants premultiplied pixels; ours keep straight alpha. They are premultiplied
+// a band of destination rows at a time into a scratch section, so memory stays small
+// whatever the sizes, and only the part of the rectangle the canvas's clip shows is
+// drawn: an enlargement may be far larger. fill(y, rows, firstColumn, columns, dc, bits)
+// puts the straight pixels of those destination rows and columns (relative to the
+// rectangle's corner) into the scratch section, rows top-down and columns * 4 bytes
+// apart; dc has it selected.
+template <class F>
+void BlendInBands(TCanvas& canvas, const TRect& rect, F&& fill) {
   const int width = rect.Width(), height = rect.Height();
-  const bool unscaled = width == FWidth && height == FHeight;
-  // Only the part the destination can show, from the rectangle's corner: an enlargement
-  // may be far larger. An empty or turned rectangle shows nothing (and a width of 0
-  // would divide below).
+  // An empty or turned rectangle shows nothing.
   int64_t left = 0, right = width, top = 0, bottom = height;
   RECT clip{};
   const int region = GetClipBox(canvas.Handle(), &clip);
@@ -254,26 +256,44 @@ void TBitmap::DrawBlended(TCanvas& canvas, const TRect& rect) const {
   GdiFlush();
   for (int y = first; y < last; y += band) {
     const int rows = std::min(band, last - y);
-    if (!unscaled) {
-      // Destination pixel (firstColumn, y) of the whole stretch lands on the scratch's first.
-      StretchBlt(dc.get(), -firstColumn, -y, width, height, CanvasObject().Handle(), 0, 0, FWidth, FHeight, SRCCOPY);
-      GdiFlush();
-    }
-    for (int r = 0; r < rows; ++r) {
-      uint8_t* dst = scratchBits + static_cast<size_t>(r) * rowBytes;
-      const uint8_t* src =
-          unscaled ? FBits + static_cast<size_t>(y + r) * RowBytes() + static_cast<size_t>(firstColumn) * 4 : dst;
-      for (int x = 0; x < columns; ++x, src += 4, dst += 4) {
-        const unsigned a = src[3];
-        for (int c = 0; c < 3; ++c) dst[c] = static_cast<uint8_t>((src[c] * a + 127) / 255);
-        dst[3] = static_cast<uint8_t>(a);
-      }
+    fill(y, rows, firstColumn, columns, dc.get(), scratchBits);
+    uint8_t* p = scratchBits;
+    for (int64_t i = 0; i < int64_t{rows} * columns; ++i, p += 4) {
+      const unsigned a = p[3];
+      for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * a + 127) / 255);
     }
     AlphaBlend(canvas.Handle(), rect.Left + firstColumn, rect.Top + y, columns, rows, dc.get(), 0, 0, columns, rows,
                blend);
     GdiFlush();
   }
   SelectObject(dc.get(), old);
+}
+
+}  // namespace
+
+// Scaled, each band is first stretched from the whole picture, clipped to the band, by
+// nearest pixels as AlphaBlend stretches: taking a pixel and premultiplying it commute,
+// so the band shows what one blend of the whole premultiplied picture would.
+void TBitmap::DrawBlended(TCanvas& canvas, const TRect& rect) const {
+  if (rect.Width() == FWidth && rect.Height() == FHeight) {
+    DrawAlphaRows(canvas, rect, [this](int y, int left, int count, uint8_t* out) {
+      std::memcpy(out, FBits + static_cast<size_t>(y) * RowBytes() + static_cast<size_t>(left) * 4,
+                  static_cast<size_t>(count) * 4);
+    });
+    return;
+  }
+  BlendInBands(canvas, rect, [&](int y, int, int firstColumn, int, HDC dc, uint8_t*) {
+    // Destination pixel (firstColumn, y) of the whole stretch lands on the scratch's first.
+    StretchBlt(dc, -firstColumn, -y, rect.Width(), rect.Height(), CanvasObject().Handle(), 0, 0, FWidth, FHeight,
+               SRCCOPY);
+    GdiFlush();
+  });
+}
+
+void DrawAlphaRows(TCanvas& canvas, const TRect& rect, const TAlphaRowSource& rows) {
+  BlendInBands(canvas, rect, [&rows](int y, int count, int firstColumn, int columns, HDC, uint8_t* bits) {
+    for (int r = 0; r < count; ++r) rows(y + r, firstColumn, columns, bits + static_cast<size_t>(r) * columns * 4);
+  });
 }
 
 size_t TBitmap::PeakBlendScratchBytes() { return PeakBlendScratch.load(); }
@@ -353,9 +373,11 @@ void TBitmap::LoadFromPixels(const TPixelBuffer& pixels, TPixelFormat format) {
   Changed();
 }
 
-size_t TBitmap::DibSize() const {
-  size_t table = FPixelFormat == pf1bit ? 2 * sizeof(RGBQUAD) : 0;
-  return sizeof(BITMAPINFOHEADER) + table + static_cast<size_t>(RowBytes()) * FHeight;
+size_t TBitmap::DibSize() const { return static_cast<size_t>(DibSizeOf(FWidth, FHeight, FPixelFormat)); }
+
+int64_t TBitmap::DibSizeOf(int width, int height, TPixelFormat format) {
+  const int64_t table = format == pf1bit ? 2 * sizeof(RGBQUAD) : 0;
+  return int64_t{sizeof(BITMAPINFOHEADER)} + table + int64_t{Stride(width, Bpp(format))} * height;
 }
 
 // A bottom-up DIB: header, colour table (pf1bit) and rows.
@@ -394,9 +416,15 @@ void TBitmap::WriteBmpFile(uint8_t* out) const {
 
 void TBitmap::SaveToClipboardFormat(UINT& format, HANDLE& data, HPALETTE& palette) const {
   if (Empty()) throw EInvalidGraphicOperation(u"The bitmap is empty");
+  // Refused before a copy of its size is made.
+  CheckClipboardBlock(static_cast<int64_t>(DibSize()));
   HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, DibSize());
   if (!global) throw EOutOfResources(u"Out of memory");
   auto* p = static_cast<uint8_t*>(GlobalLock(global));
+  if (!p) {
+    GlobalFree(global);
+    throw EOutOfResources(u"Out of memory");
+  }
   WriteDib(p);
   GlobalUnlock(global);
   format = CF_DIB;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -23,6 +24,13 @@ struct TDibInfo {
 };
 // The header of uncompressed pixels of 1, 24 or 32 bits; a negative height is top-down.
 TDibInfo MakeDibInfo(int width, int height, int bitCount);
+
+// Delivers pixels y, left .. left + count - 1 of a picture as straight-alpha BGRA.
+using TAlphaRowSource = std::function<void(int y, int left, int count, uint8_t* out)>;
+// Draws such a picture unscaled into rect (its size) over what the canvas holds, blended
+// by its alpha. Only the rows and columns the canvas's clip shows are asked for, a band
+// at a time: no copy of the whole picture is made.
+void DrawAlphaRows(TCanvas& canvas, const TRect& rect, const TAlphaRowSource& rows);
 
 class TBitmap : public TGraphic {
  public:
@@ -82,6 +90,8 @@ class TBitmap : public TGraphic {
   void WriteBmpFile(uint8_t* out) const;
   // CF_DIB.
   void SaveToClipboardFormat(UINT& format, HANDLE& data, HPALETTE& palette) const override;
+  // The bytes of that form for a bitmap of the size and format.
+  static int64_t DibSizeOf(int width, int height, TPixelFormat format);
 
   // The largest bitmap made: more pixels than this raise EOutOfResources.
   static constexpr int64_t kMaxPixels = kMaxBitmapPixels;

@@ -7,10 +7,12 @@
 
 namespace {
 
+bool IsGdiObject(UINT format) { return format == CF_BITMAP || format == CF_PALETTE; }
+
 // Frees clipboard data that did not reach the clipboard.
 void FreeData(UINT format, HANDLE data) {
   if (!data) return;
-  if (format == CF_BITMAP || format == CF_PALETTE)
+  if (IsGdiObject(format))
     DeleteObject(data);
   else
     GlobalFree(data);
@@ -60,8 +62,9 @@ String TClipboard::AsText() {
 }
 
 void TClipboard::SetAsText(StringView text) {
-  size_t bytes = (text.size() + 1) * sizeof(char16_t);
-  HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  const int64_t bytes = ClipboardTextBytes(static_cast<int64_t>(text.size()));
+  CheckClipboardBlock(bytes);
+  HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(bytes));
   if (!data) throw EOutOfResources(u"Out of memory");
   auto* p = static_cast<char16_t*>(GlobalLock(data));
   if (!p) {
@@ -82,9 +85,14 @@ void TClipboard::Assign(const TGraphic& graphic) {
   Replace({{format, data}, {CF_PALETTE, palette}});
 }
 
+void TClipboard::SetAsHandle(UINT format, HANDLE data) { Replace({{format, data}}); }
+
 // Empties the clipboard and hands it the data; whatever does not get there is freed.
 void TClipboard::Replace(std::initializer_list<std::pair<UINT, HANDLE>> items) {
   try {
+    // Every block passes here: none may reach Wine's server in a write it cannot make.
+    for (const auto& [format, data] : items)
+      if (data && !IsGdiObject(format)) CheckClipboardBlock(static_cast<int64_t>(GlobalSize(data)));
     Open();
   } catch (...) {
     for (const auto& [format, data] : items) FreeData(format, data);

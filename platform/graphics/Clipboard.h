@@ -7,12 +7,11 @@
 #include <utility>
 #include <type_traits>
 
+#include "platform/base/ClipboardBound.h"
 #include "platform/base/Exception.h"
 #include "platform/base/String.h"
 
 class TGraphic;
-
-KP_DECLARE_EXCEPTION(EClipboardException, Exception)
 
 class TClipboard {
  public:
@@ -28,9 +27,15 @@ class TClipboard {
 
   void Clear();
   String AsText();  // CF_UNICODETEXT, empty when there is none
+  // Each of these replaces what the clipboard held. A block above kMaxClipboardBlockBytes
+  // is refused with EClipboardException before the clipboard is opened, so what it held
+  // stays.
   void SetAsText(StringView text);
-  // Puts the picture's clipboard form there, replacing what was on the clipboard.
+  // Puts the picture's clipboard form there.
   void Assign(const TGraphic& graphic);
+  // Hands over a global memory block (or a GDI object for CF_BITMAP and CF_PALETTE); it
+  // belongs to the clipboard then, or is freed when it cannot get there.
+  void SetAsHandle(UINT format, HANDLE data);
   bool HasFormat(UINT format) const;
   int FormatCount() const;
 

@@ -7,9 +7,16 @@
 
 #include "platform/pictures/GifDecoder.h"
 
+// Pixels left .. left + count - 1 of row y of what the GIF shows first: its first frame
+// on an empty screen, straight from the frame's colour indices. Each pixel is
+// 0xAARRGGBB (blue, green, red, alpha in memory, as in a 32-bit DIB): an opaque colour,
+// or 0 where nothing shows.
+void FirstGifFrameRow(const TGifData& AData, int AY, int ALeft, int ACount, uint32_t* AOut);
+
 class TGifCompositor {
  public:
-  // Shows the first frame.
+  // Shows the first frame. Its rows come from the frame's colour indices: a screen of
+  // its own is made at the first step of an animation, so a still picture holds none.
   explicit TGifCompositor(std::shared_ptr<const TGifData> data);
 
   int Frame() const { return FFrame; }
@@ -18,11 +25,13 @@ class TGifCompositor {
   // On to the next frame; after the last one the animation starts again.
   void Advance();
 
-  // Width x Height pixels, rows top-down, each 0xAARRGGBB (blue, green, red, alpha in
-  // memory, as in a 32-bit DIB): opaque colours, or 0 where nothing shows.
-  const std::vector<uint32_t>& Pixels() const { return FPixels; }
+  // Pixels left .. left + count - 1 of row y of the current frame, as FirstGifFrameRow
+  // gives them.
+  void Row(int y, int left, int count, uint32_t* out) const;
   int Width() const { return FData->Width; }
   int Height() const { return FData->Height; }
+  // Whether the screen of Width x Height pixels is held.
+  bool HoldsScreen() const { return !FPixels.empty(); }
 
  private:
   void DrawFrame(int index);
@@ -30,6 +39,6 @@ class TGifCompositor {
 
   std::shared_ptr<const TGifData> FData;
   int FFrame = 0;
-  std::vector<uint32_t> FPixels;
+  std::vector<uint32_t> FPixels;       // the screen, once the animation has moved
   std::vector<uint32_t> FBeforeFrame;  // the screen before the current frame (dmPrevious)
 };

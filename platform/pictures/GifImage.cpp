@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
+#include "platform/base/ClipboardBound.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/base/Format.h"
 #include "platform/pictures/GifCompositor.h"
@@ -11,25 +13,31 @@
 #include "platform/pictures/PictureData.h"
 #include "platform/base/Stream.h"
 
-// The frame being shown, as composited pixels and as a bitmap to draw. The painter
-// thread steps it; any thread paints it.
+// The frame being shown. The painter thread steps it; any thread paints it. Painting
+// asks the compositor only for the rows and columns the canvas shows, so a still
+// picture is drawn straight from its colour indices.
 class TGIFImage::TPlayback {
  public:
-  explicit TPlayback(std::shared_ptr<const TGifData> data)
-      : FCompositor(std::move(data)), FFrame(FCompositor.Width(), FCompositor.Height(), pf32bit) {
-    CopyPixels();
-  }
+  explicit TPlayback(std::shared_ptr<const TGifData> data) : FCompositor(std::move(data)) {}
 
   void Step() {
     std::lock_guard<std::mutex> guard(FLock);
     FCompositor.Advance();
-    CopyPixels();
   }
 
-  // The pixels are premultiplied (alpha 0 or 255), as AlphaBlend wants them.
   void Paint(TCanvas& canvas, const TRect& rect) {
     std::lock_guard<std::mutex> guard(FLock);
-    canvas.AlphaBlend(rect, FFrame.Canvas(), Rect(0, 0, FFrame.Width(), FFrame.Height()), 255, true);
+    if (rect.Width() == FCompositor.Width() && rect.Height() == FCompositor.Height()) {
+      DrawAlphaRows(canvas, rect, [this](int y, int left, int count, uint8_t* out) {
+        FCompositor.Row(y, left, count, reinterpret_cast<uint32_t*>(out));
+      });
+      return;
+    }
+    // Scaled: the whole frame, stretched as a bitmap with alpha is.
+    TBitmap frame;
+    CopyLocked(frame);
+    frame.SetAlphaFormat(afDefined);
+    frame.Draw(canvas, rect);
   }
 
   int Frame() {
@@ -39,20 +47,29 @@ class TGIFImage::TPlayback {
 
   void CopyTo(TBitmap& bitmap) {
     std::lock_guard<std::mutex> guard(FLock);
-    bitmap.Assign(FFrame);
+    CopyLocked(bitmap);
+  }
+
+  void Row(int y, int left, int count, uint32_t* out) {
+    std::lock_guard<std::mutex> guard(FLock);
+    FCompositor.Row(y, left, count, out);
   }
 
  private:
-  void CopyPixels() {
-    const std::vector<uint32_t>& pixels = FCompositor.Pixels();
-    const size_t rowBytes = static_cast<size_t>(FFrame.Width()) * 4;
-    for (int y = 0; y < FFrame.Height(); ++y)
-      std::memcpy(FFrame.ScanLine(y), pixels.data() + static_cast<size_t>(y) * FFrame.Width(), rowBytes);
+  // As a new bitmap assigned the frame, without a second copy of its pixels.
+  void CopyLocked(TBitmap& bitmap) {
+    bitmap.SetSize(0, 0);
+    bitmap.SetPixelFormat(pf32bit);
+    bitmap.SetAlphaFormat(afIgnored);
+    bitmap.SetTransparentColor(clNone);
+    bitmap.SetTransparent(false);
+    bitmap.SetSize(FCompositor.Width(), FCompositor.Height());
+    for (int y = 0; y < bitmap.Height(); ++y)
+      FCompositor.Row(y, 0, bitmap.Width(), reinterpret_cast<uint32_t*>(bitmap.ScanLine(y)));
   }
 
   std::mutex FLock;
   TGifCompositor FCompositor;
-  TBitmap FFrame;
 };
 
 TGIFImage::TGIFImage(std::shared_ptr<TAnimationClock> clock)
@@ -128,7 +145,13 @@ bool TGIFImage::AssignTo(TGraphic& dest) const {
   return true;
 }
 
+void TGIFImage::FrameRow(int y, int left, int count, uint32_t* out) const {
+  if (FPlayback) FPlayback->Row(y, left, count, out);
+}
+
 void TGIFImage::SaveToClipboardFormat(UINT& format, HANDLE& data, HPALETTE& palette) const {
+  // Refused before the frame is made at its full size.
+  CheckClipboardBlock(TBitmap::DibSizeOf(Width(), Height(), pf32bit));
   TBitmap bitmap;
   AssignTo(bitmap);
   bitmap.SaveToClipboardFormat(format, data, palette);

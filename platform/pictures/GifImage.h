@@ -61,6 +61,9 @@ class TGIFImage : public TGraphic {
   const TGifFrame& Frames(int index) const;
   // The frame shown now.
   int CurrentFrame() const;
+  // Pixels left .. left + count - 1 of row y of that frame, as AssignTo gives them
+  // (blue, green, red, alpha 0 or 255); nothing for an empty picture.
+  void FrameRow(int y, int left, int count, uint32_t* out) const;
 
   // The painter stops painting into canvas (when it is the bound one).
   void DetachCanvas(const TCanvas& canvas) const;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "platform/base/AnimationClock.h"
 #include "platform/base/Exception.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Clipboard.h"
 #include "platform/pictures/GifCompositor.h"
 #include "platform/pictures/GifDecoder.h"
 #include "platform/pictures/GifImage.h"
@@ -29,6 +31,14 @@ const std::vector<TRgb> kPalette = {kRed, kGreen, kBlue, kWhite};
 constexpr uint32_t kOpaqueRed = 0xFFFF0000, kOpaqueGreen = 0xFF00FF00, kOpaqueBlue = 0xFF0000FF, kNothing = 0;
 
 std::shared_ptr<const TGifData> Decoded(const TBytes& bytes) { return std::make_shared<const TGifData>(DecodeGif(bytes)); }
+
+// Every row of the compositor's current frame, top-down.
+std::vector<uint32_t> Screen(const TGifCompositor& compositor) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(compositor.Width()) * compositor.Height());
+  for (int y = 0; y < compositor.Height(); ++y)
+    compositor.Row(y, 0, compositor.Width(), pixels.data() + static_cast<size_t>(y) * compositor.Width());
+  return pixels;
+}
 
 // Three full frames of 4 x 2: red, green, blue, with delays 10, 20 and 30 hundredths.
 TBytes ThreeColours() {
@@ -164,14 +174,14 @@ TEST(GifCompositorTest, DisposalModesDecideWhatTheNextFrameIsDrawnOver) {
     SCOPED_TRACE(c.Disposal);
     TGifCompositor compositor(Decoded(EncodeGif(
         3, 1, kPalette, {SolidFrame(0, 0, 3, 1, 0), SolidFrame(1, 0, 1, 1, 1, 10, c.Disposal), SolidFrame(2, 0, 1, 1, 2)})));
-    EXPECT_EQ(compositor.Pixels()[1], kOpaqueRed);
+    EXPECT_EQ(Screen(compositor)[1], kOpaqueRed);
     compositor.Advance();
     EXPECT_EQ(compositor.Frame(), 1);
-    EXPECT_EQ(compositor.Pixels()[1], kOpaqueGreen);
+    EXPECT_EQ(Screen(compositor)[1], kOpaqueGreen);
     compositor.Advance();
-    EXPECT_EQ(compositor.Pixels()[1], c.AtOneDuringFrame2);
-    EXPECT_EQ(compositor.Pixels()[2], kOpaqueBlue);
-    EXPECT_EQ(compositor.Pixels()[0], kOpaqueRed);
+    EXPECT_EQ(Screen(compositor)[1], c.AtOneDuringFrame2);
+    EXPECT_EQ(Screen(compositor)[2], kOpaqueBlue);
+    EXPECT_EQ(Screen(compositor)[0], kOpaqueRed);
   }
 }
 
@@ -182,20 +192,63 @@ TEST(GifCompositorTest, TransparentIndicesLetEarlierFramesShowAndWrapStartsAfres
   TGifFrameFixture second = SolidFrame(0, 0, 2, 1, 0, 10, 1, 3);
   second.Indices = {3, 2};
   TGifCompositor compositor(Decoded(EncodeGif(2, 1, kPalette, {first, second})));
-  EXPECT_EQ(compositor.Pixels()[0], kOpaqueRed);
-  EXPECT_EQ(compositor.Pixels()[1], kNothing);
+  EXPECT_EQ(Screen(compositor)[0], kOpaqueRed);
+  EXPECT_EQ(Screen(compositor)[1], kNothing);
   compositor.Advance();
-  EXPECT_EQ(compositor.Pixels()[0], kOpaqueRed);
-  EXPECT_EQ(compositor.Pixels()[1], kOpaqueBlue);
+  EXPECT_EQ(Screen(compositor)[0], kOpaqueRed);
+  EXPECT_EQ(Screen(compositor)[1], kOpaqueBlue);
   compositor.Advance();  // back to the first frame on an empty screen
   EXPECT_EQ(compositor.Frame(), 0);
-  EXPECT_EQ(compositor.Pixels()[1], kNothing);
+  EXPECT_EQ(Screen(compositor)[1], kNothing);
 }
 
 TEST(GifCompositorTest, FramesReachingOffTheScreenAreClipped) {
   TGifCompositor compositor(Decoded(EncodeGif(2, 2, kPalette, {SolidFrame(1, 1, 5, 5, 1)})));
-  EXPECT_EQ(compositor.Pixels()[0], kNothing);
-  EXPECT_EQ(compositor.Pixels()[3], kOpaqueGreen);
+  EXPECT_EQ(Screen(compositor)[0], kNothing);
+  EXPECT_EQ(Screen(compositor)[3], kOpaqueGreen);
+}
+
+TEST(GifCompositorTest, AStillPictureHoldsNoScreenAndItsRowsAreWhatTheScreenShows) {
+  // Frame 0 (index 3 transparent) lies from (1, 1) and reaches off the 4 x 3 screen.
+  TGifFrameFixture first = SolidFrame(1, 1, 4, 3, 0, 10, 1, 3);
+  first.Indices = {0, 3, 1, 2,  //
+                   2, 1, 3, 0,  //
+                   3, 3, 1, 1};
+  TGifCompositor compositor(Decoded(EncodeGif(4, 3, kPalette, {first, SolidFrame(0, 0, 1, 1, 2)})));
+  EXPECT_FALSE(compositor.HoldsScreen());
+  const std::vector<uint32_t> straight = Screen(compositor);
+  EXPECT_EQ(straight, (std::vector<uint32_t>{kNothing, kNothing, kNothing, kNothing,  //
+                                             kNothing, kOpaqueRed, kNothing, kOpaqueGreen,  //
+                                             kNothing, kOpaqueBlue, kOpaqueGreen, kNothing}));
+  // Any part of a row.
+  for (int y = 0; y < 3; ++y)
+    for (int left = 0; left < 4; ++left)
+      for (int count = 0; left + count <= 4; ++count) {
+        std::vector<uint32_t> part(static_cast<size_t>(count) + 1, 0xDEADBEEF);
+        compositor.Row(y, left, count, part.data());
+        EXPECT_TRUE(std::equal(part.begin(), part.begin() + count, straight.begin() + y * 4 + left))
+            << y << " " << left << " " << count;
+        EXPECT_EQ(part[count], 0xDEADBEEF);  // nothing written past the part
+      }
+  // Once it moves it composites on a screen; the first frame drawn there again is the same.
+  compositor.Advance();
+  EXPECT_TRUE(compositor.HoldsScreen());
+  EXPECT_EQ(Screen(compositor)[0], kOpaqueBlue);
+  compositor.Advance();
+  EXPECT_EQ(compositor.Frame(), 0);
+  EXPECT_EQ(Screen(compositor), straight);
+}
+
+TEST(GIFImageTest, AFrameLargerThanAClipboardBlockIsRefusedAndTheClipboardKept) {
+  // 23136 x 23205: kept by the screen rule for a frame of 2897 x 2897 and within the bitmap
+  // bound, but its 32-bit frame would fill more than one clipboard block.
+  TGIFImage gif;
+  LoadInto(gif, EncodeGif(23136, 23205, kPalette, {SolidFrame(0, 0, 2897, 2897, 1)}));
+  ASSERT_EQ(gif.Width(), 23136);
+  ASSERT_EQ(gif.Height(), 23205);
+  Clipboard().SetAsText(u"kept");
+  EXPECT_THROW(Clipboard().Assign(gif), EClipboardException);
+  EXPECT_EQ(Clipboard().AsText(), u"kept");
 }
 
 // ---------------------------------------------------------------------------

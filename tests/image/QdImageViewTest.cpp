@@ -506,6 +506,67 @@ TEST_F(QdImageViewTest, ColourChangeFlattensAgain) {
   EXPECT_TRUE(Shown(30, 25) == kWhite);
 }
 
+TEST_F(QdImageViewTest, AGifShowsTheViewsColourWhereItsFirstFrameShowsNothing) {
+  // A 6 x 4 screen; the frame (index 3 transparent) covers 4 x 2 from (1, 1) and reaches
+  // one column past the screen.
+  TGifFrameFixture frame = SolidFrame(1, 1, 6, 2, 0, 10, 1, 3);
+  frame.Indices = {0, 3, 1, 2, 0, 0,  //
+                   3, 2, 3, 0, 1, 1};
+  const TRgb palette[4] = {kRed, kGreen, kBlue, kWhite};
+  const TRgb back{0x33, 0x66, 0x99};
+  View->SetColor(TColor(0x996633));
+  for (const int frames : {1, 2}) {
+    SCOPED_TRACE(frames);
+    Load(EncodeGif(6, 4, {kRed, kGreen, kBlue, kWhite}, std::vector<TGifFrameFixture>(frames, frame)));
+    auto expected = [&](int x, int y) {
+      const int index = x >= 1 && y >= 1 && y <= 2 ? frame.Indices[(y - 1) * 6 + (x - 1)] : 3;
+      return index == 3 ? back : palette[index];
+    };
+    const TBitmap* flat = View->FlatBitmap();
+    ASSERT_NE(flat, nullptr);
+    const auto shown = Snapshot();
+    View->Render(180, false, 1.0);
+    const auto turned = Snapshot();
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) {
+        EXPECT_EQ(PixelOf(*flat, x, y), expected(x, y)) << x << "," << y;
+        EXPECT_EQ(PixelOf(*shown, View->ImageChild().Left() + x, View->ImageChild().Top() + y), expected(x, y))
+            << x << "," << y;
+        EXPECT_EQ(PixelOf(*turned, View->ImageChild().Left() + 5 - x, View->ImageChild().Top() + 3 - y),
+                  expected(x, y))
+            << x << "," << y;
+      }
+  }
+}
+
+TEST_F(QdImageViewTest, AStillGifHoldsItsColourIndicesAndOneFlattenedCopy) {
+  // What the process has allocated, touched or not: its committed private memory.
+  auto committed = [] {
+    int64_t total = 0;
+    MEMORY_BASIC_INFORMATION info{};
+    for (const char* p = nullptr; VirtualQuery(p, &info, sizeof info) == sizeof info;
+         p = static_cast<const char*>(info.BaseAddress) + info.RegionSize) {
+      if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) total += static_cast<int64_t>(info.RegionSize);
+      if (info.RegionSize == 0) break;
+    }
+    return total;
+  };
+  const int side = 3000;
+  const int64_t pixels = int64_t{side} * side;
+  const TBytes file = EncodeGif(side, side, {kRed, kGreen, kBlue, kWhite}, {SolidFrame(0, 0, side, side, 1)});
+  auto stream = fixtures::StreamOf(file);
+  const int64_t before = committed();
+  View->LoadFromStream(*stream);
+  View->Repaint();  // shown at its own size
+  ASSERT_EQ(View->ImageInfo().Width, side);
+  const int64_t held = committed() - before;
+  // A byte of colour index and three of the flattened copy a pixel; a screen of four bytes a
+  // pixel, for the picture or the one shown, would be far more than the slack.
+  EXPECT_LE(held, pixels * 4 + (int64_t(16) << 20)) << held / pixels << " bytes a pixel";
+  EXPECT_TRUE(Shown(10, 10) == kGreen);
+  View->Clear();
+}
+
 TEST_F(QdImageViewTest, OptionsAssignCopiesWithoutRefitting) {
   Load(EncodeBmp(kW, kH, Quad));
   TForm* other = NewForm(100, 100, false);

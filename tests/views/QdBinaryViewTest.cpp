@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "QdUnits/views/QdBinaryViewMath.h"
+#include "QdUnits/views/QdBinaryViewSearch.h"
 #include "QdUnits/views/QdCachedFileStream.h"
 #include "QdUnits/views/QdFontCellSize.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Clipboard.h"
+#include "platform/base/Format.h"
 #include "platform/base/Win32Str.h"
 #include "tests/platform/ui/GuiTest.h"
 
@@ -691,6 +693,38 @@ TEST_F(QdBinaryViewTest, CopyOfTheSelectedBytes) {
   view->SelectRange({1, 1}, {16, 1});
   view->CopySelectedHexStrToClipboard();
   EXPECT_EQ(Clipboard().AsText(), u"$00..0F\r\n00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\r\n");
+}
+
+TEST_F(QdBinaryViewTest, ACopyOfMoreBytesThanTheCapReadsNoByteBeyondIt) {
+  // Far more bytes than the cap; a read past the cap is noted and gets nothing, so the
+  // text of a copy that passed the cap would still look right. (Natively, without the
+  // optimiser, the two gigabytes of text take too long: built only here.)
+  class TCappedReads : public TStream {
+   public:
+    int32_t Read(void* buffer, int32_t count) override {
+      if (FPosition + count > kQdMaxCopyBytes) {
+        AskedPast = true;
+        return 0;
+      }
+      std::fill_n(static_cast<uint8_t*>(buffer), count, 0xAB);
+      FPosition += count;
+      return count;
+    }
+    int32_t Write(const void*, int32_t) override { return 0; }
+    int64_t Seek(int64_t offset, TSeekOrigin) override { return FPosition = offset; }
+    void SetSize(int64_t) override {}
+    bool AskedPast = false;
+
+   private:
+    int64_t FPosition = 0;
+  } stream;
+  const int64_t last = kQdMaxCopyBytes + 1000;
+  const String text = HexCopyText(stream, 0, last);
+  EXPECT_FALSE(stream.AskedPast);
+  EXPECT_EQ(static_cast<int64_t>(text.size()), HexCopyTextLength(0, last));
+  const String first = Format(u"$00..%.2x\r\n", {kQdMaxCopyBytes - 1});
+  EXPECT_EQ(text.substr(0, first.size()), first);
+  EXPECT_LE(ClipboardTextBytes(static_cast<int64_t>(text.size())), kMaxClipboardBlockBytes);
 }
 
 TEST_F(QdBinaryViewTest, JumpKeepsTheCaretRowOnScreen) {

@@ -523,6 +523,29 @@ TEST(TextViewModel, CopyText) {
   EXPECT_EQ(wrapped->GetSelectedStr(list), u"23456789ab");  // no break for wrapping
 }
 
+TEST(TextViewModel, TheCopyLengthIsMeasuredWithoutBuildingTheText) {
+  // Every selection of a few small texts: wrapped lines, empty lines, a last line with
+  // and without its break, CR LF and LF breaks; its length is that of its copy text.
+  for (const StringView text : {StringView(u"a\n\nb"), StringView(u"0123456789abcdef\r\n\r\nxy\n"),
+                                StringView(u"\n\n"), StringView(u"abc")}) {
+    SCOPED_TRACE(ToUtf8(String(text)));
+    const auto model = ModelOf(text, 10);
+    const TQdTextLayout& layout = model->Layout();
+    std::vector<TQdCoord> positions{layout.FirstCoord()};
+    while (!SameCoord(positions.back(), layout.LastCoord()))
+      positions.push_back(layout.GetNextCharCoord(positions.back()));
+    positions.push_back(MakeCoord(1, layout.LastCoord().Y + 1));  // on the end-of-file line
+    for (size_t i = 0; i < positions.size(); ++i)
+      for (size_t j = i; j < positions.size(); ++j) {
+        const TQdCoordList list = ListOf({positions[i], positions[j]});
+        EXPECT_EQ(model->GetSelectedStrLength(list), static_cast<int64_t>(model->GetSelectedStr(list).size()))
+            << positions[i].X << "," << positions[i].Y << " .. " << positions[j].X << "," << positions[j].Y;
+      }
+  }
+  EXPECT_EQ(ModelOf(u"ab")->GetSelectedStrLength(TQdCoordList()), 0);
+  EXPECT_EQ(TQdTextViewModel().GetSelectedStrLength(ListOf({C(1, 0), C(1, 0)})), 0);
+}
+
 TEST(TextViewModel, SourceTextBetweenPositions) {
   const auto model = ModelOf(u"abc\n\ndef\nxyz");
   EXPECT_EQ(model->GetSrcStr(C(2, 0), C(3, 0)), u"bc");

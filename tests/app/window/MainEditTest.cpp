@@ -321,29 +321,41 @@ TEST_F(MainEditTest, ACopyThatCannotReachTheClipboardGivesAnErrorBox) {
   struct TRestore {
     ~TRestore() { SetCommandErrorHandler(nullptr); }
   } restore;
+  const TQdCoord onUrl = kOnUrl;
+  auto rightClickOnUrl = [this, onUrl](TMainForm& form) {
+    const TPoint p = PointOf(onUrl);
+    SendMouse(*form.TextView201, WM_MOUSEMOVE, p.X, p.Y);
+    SendMouse(*form.TextView201, WM_RBUTTONDOWN, p.X, p.Y, MK_RBUTTON);
+    SendMouse(*form.TextView201, WM_RBUTTONUP, p.X, p.Y, 0);
+    Pump();
+  };
+  auto run = [this](const char16_t* action) { return [this, action](TMainForm&) { Run(action); }; };
   struct Case {
     String file;
     bool selectAll;
+    std::function<void(TMainForm&)> copy;
     String copied;  // the start of the text copied once the clipboard is free; empty: a picture
   };
-  const Case cases[] = {{File("find.dat"), true, u"$00..FF\r\n01 00 00"},
-                        {Path("a.txt"), true, u"hello\r\nworld\r\n"},
-                        {Path("c.png"), false, u""}};
+  const Case cases[] = {{File("find.dat"), true, run(u"ActEditCopyContent"), u"$00..FF\r\n01 00 00"},
+                        {Path("a.txt"), true, run(u"ActEditCopyContent"), u"hello\r\nworld\r\n"},
+                        {Path("c.png"), false, run(u"ActEditCopyContent"), u""},
+                        {Path("a.txt"), false, run(u"ActEditCopyFileInfo"), Path("a.txt") + u"\r\n"},
+                        {File("links.txt"), false, rightClickOnUrl, u"http://example.com/page"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(ToUtf8(c.file));
+    SCOPED_TRACE(ToUtf8(c.file + u" " + c.copied));
     FBoxes.clear();
-    Open({c.file});
+    TMainForm& form = c.file == File("links.txt") ? OpenLinks() : Open({c.file});
     if (c.selectAll) Run(u"ActEditSelectAll");
     {
       TClipboardHolder holder;
       ASSERT_TRUE(holder.Held());
-      Run(u"ActEditCopyContent");
+      c.copy(form);
     }
     ASSERT_EQ(FBoxes.size(), 1u) << (escaped.empty() ? "" : ToUtf8(escaped.back()));
     const String prefix = ItemMessage(MsgErrorCannotProcessItem, u"MsgErrorCannotProcessItem", c.file) + u" (";
     EXPECT_EQ(FBoxes[0].substr(0, prefix.size()), prefix) << ToUtf8(FBoxes[0]);
     // The window lives on, and the same copy gets through once the clipboard is free.
-    Run(u"ActEditCopyContent");
+    c.copy(form);
     if (c.copied.empty())
       EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP) || IsClipboardFormatAvailable(CF_DIB));
     else
