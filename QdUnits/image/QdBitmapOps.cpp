@@ -10,6 +10,7 @@
 
 #include "QdUnits/common/QdDrawUtils.h"
 #include "QdUnits/image/QdImageViewMath.h"
+#include "platform/base/WorkerPool.h"
 #include "platform/graphics/GdiPlus.h"
 #include "platform/pictures/GifImage.h"
 #include "platform/pictures/RasterImage.h"
@@ -186,12 +187,20 @@ void FlattenGifFrame(const TGIFImage& AGif, TBitmap& ADest, const uint8_t ABack[
   ADest.SetSize(std::max(AGif.Width(), 0), std::max(AGif.Height(), 0));
   if (ADest.Empty()) return;
   TCanvasLock lock(ADest.Canvas());
-  std::vector<uint32_t> row(static_cast<size_t>(ADest.Width()));
-  GdiFlush();
-  for (int y = 0; y < ADest.Height(); ++y) {
-    AGif.FrameRow(y, 0, ADest.Width(), row.data());
-    OpaqueRowOnBackground(row.data(), ADest.Width(), ABack, ADest.ScanLine(y));
-  }
+  const int width = ADest.Width(), height = ADest.Height();
+  uint8_t* const top = ADest.ScanLine(0);
+  const size_t rowBytes = static_cast<size_t>(ADest.RowBytes());
+  // A large picture's rows are shared out: the fresh pages they fill cost far more than
+  // the work, and several threads take them faster.
+  constexpr int64_t kParallelPixels = int64_t(1) << 21;
+  const int parts = int64_t{width} * height < kParallelPixels ? 1 : TWorkerPool::SharedParts();
+  TWorkerPool::RunShared(parts, [&](int APart) {
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    for (int y = static_cast<int>(int64_t{height} * APart / parts); y < int64_t{height} * (APart + 1) / parts; ++y) {
+      AGif.FrameRow(y, 0, width, row.data());
+      OpaqueRowOnBackground(row.data(), width, ABack, top + static_cast<size_t>(y) * rowBytes);
+    }
+  });
   ADest.SetTransparentColor(clNone);
 }
 

@@ -16,6 +16,9 @@ namespace {
 constexpr int64_t kMaxIndexBytes = int64_t(1) << 28;
 // What one frame costs besides its indices, counted against the same bound.
 constexpr int64_t kFrameOverhead = 256;
+// The most colour indices one byte of LZW data can give: a code of b bits (at most 12)
+// stands for a string of at most 2^b indices.
+constexpr size_t kMaxLzwExpansion = 4096 * 8 / 12 + 1;
 
 struct TMemorySource {
   std::span<const uint8_t> Bytes;
@@ -138,10 +141,14 @@ class TGifReader {
     }
     FHasControl = false;  // a control extension belongs to the next frame only
 
-    // Rows are kept in the order they arrive, so that memory grows with the data the file
-    // really holds rather than with the size its header claims.
+    // Rows are kept in the order they arrive. Room for them is taken at once (growing
+    // would copy them several times over), but never more than the rest of the file can
+    // hold, so that memory follows the data the file really has rather than the size its
+    // header claims.
     std::vector<uint8_t> rows;
     const size_t width = static_cast<size_t>(frame.Width);
+    const size_t rest = FSource.Bytes.size() - FSource.Position;
+    rows.reserve(std::min(width * static_cast<size_t>(frame.Height), rest * kMaxLzwExpansion));
     for (int y = 0; y < frame.Height; ++y) {
       rows.resize(rows.size() + width);
       if (DGifGetLine(FGif.get(), rows.data() + rows.size() - width, frame.Width) == GIF_ERROR)
