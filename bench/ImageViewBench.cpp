@@ -231,6 +231,16 @@ PROCESS_MEMORY_COUNTERS MemoryCounters() {
 SIZE_T CurrentMemory() { return MemoryCounters().WorkingSetSize; }
 SIZE_T PeakMemory() { return MemoryCounters().PeakWorkingSetSize; }
 
+// The shared worker pool is started once per process and kept: any large picture shown
+// before the measured one started it, and its threads belong to the process, not to the
+// picture (under Wine each commits about 1 MB). Started and given work on every thread
+// before a measure starts; the number of its workers.
+int StartWorkerPool() {
+  TWorkerPool& pool = TWorkerPool::Shared();
+  pool.Run(8 * pool.Threads(), [](int) { Sleep(2); });
+  return pool.Threads() - 1;
+}
+
 // Peak memory above what the process had before, over the decoded 24-bit bitmap plus
 // one screen; negative when the picture could not be shown.
 double PngRun() {
@@ -245,14 +255,9 @@ double PngRun() {
     }
   }
   TViewForm form;
-  // The shared worker pool is started once per process and kept: any large picture shown
-  // before this one started it, and its threads belong to the process, not to the
-  // picture (under Wine each commits about 1 MB). Started here and given work on every
-  // thread, shown on its own, before the measure starts.
   const SIZE_T beforePool = CurrentMemory();
-  TWorkerPool& pool = TWorkerPool::Shared();
-  pool.Run(8 * pool.Threads(), [](int) { Sleep(2); });
-  std::printf("the process's worker pool: %d threads, %.1f MB\n", pool.Threads() - 1,
+  const int workers = StartWorkerPool();
+  std::printf("the process's worker pool: %d threads, %.1f MB\n", workers,
               double(CurrentMemory() - beforePool) / 1e6);
   // Above what the process has in use now: an earlier higher peak would only count against
   // the picture.
@@ -289,8 +294,7 @@ double PngRun() {
 // shown and the peak memory in MB above what the process had before.
 int ShowOneMain(const String& path) {
   TViewForm form;
-  TWorkerPool& pool = TWorkerPool::Shared();
-  pool.Run(8 * pool.Threads(), [](int) { Sleep(2); });
+  StartWorkerPool();
   const SIZE_T before = CurrentMemory();
   TQdCachedFileStream stream(path, fmOpenRead | fmShareDenyWrite, 16384);
   const auto t0 = TClock::now();

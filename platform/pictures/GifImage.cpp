@@ -1,7 +1,6 @@
 #include "platform/pictures/GifImage.h"
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 
 #include "platform/base/ClipboardBound.h"
