@@ -9,7 +9,11 @@
 //    another), each shown fitted in a process of its own, in turns: GIF / PNG for the time
 //    until shown and for the peak memory above the process's start (goal <= 1.5 each).
 //    Both files are written under the temp folder and kept for the next run.
-// Pass "jpeg", "png" or "gif" to run one part only.
+// 4. the same 12000 x 12000 pixels as an opaque PNG and as a 24-bit BMP, each shown at
+//    100 % in a process of its own: the median time of a paint of a 640 x 480 area after
+//    a scroll step (goal PNG / BMP <= 1.5) and the PNG's peak memory over its 24-bit
+//    pixel bytes (goal <= 1.5). Both files are kept under the temp folder.
+// Pass "jpeg", "png", "gif" or "pngpaint" to run one part only.
 #include <windows.h>
 #include <gif_lib.h>
 #include <psapi.h>
@@ -24,6 +28,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -219,6 +224,28 @@ bool WriteFlatPng(const String& path, int w, int h) {
   });
 }
 
+// A 24-bit BMP of the pixels WritePng(path, w, h) writes.
+bool WriteBmp(const String& path, int w, int h) {
+  FILE* f = _wfopen(W(path), L"wb");
+  if (!f) return false;
+  const uint32_t rowBytes = (uint32_t(w) * 3 + 3) / 4 * 4;
+  const uint32_t offset = 14 + sizeof(BITMAPINFOHEADER);
+  const uint64_t size = offset + uint64_t(rowBytes) * h;
+  BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(size), 0, 0, offset};
+  BITMAPINFOHEADER info{sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  bool ok = size < 0xFFFFFFFFu && fwrite(&file, 14, 1, f) == 1 && fwrite(&info, sizeof(info), 1, f) == 1;
+  std::vector<uint8_t> row(rowBytes, 0);
+  for (int y = h - 1; ok && y >= 0; --y) {
+    for (int x = 0; x < w; ++x) {
+      row[x * 3] = uint8_t(x / 80);
+      row[x * 3 + 1] = uint8_t(y / 80);
+      row[x * 3 + 2] = 128;
+    }
+    ok = fwrite(row.data(), 1, row.size(), f) == row.size();
+  }
+  return fclose(f) == 0 && ok;
+}
+
 // The process's memory in use now and at its peak so far: its working set (Wine keeps
 // the peak of private bytes at a figure that leaves out most of what was allocated).
 PROCESS_MEMORY_COUNTERS MemoryCounters() {
@@ -306,6 +333,82 @@ int ShowOneMain(const String& path) {
   return form.View->FileSize() > 0 ? 0 : 1;
 }
 
+// In a process of its own: shows the file at 100 % and, after each of several scroll
+// steps, paints a 640 x 480 area of the view; prints the median milliseconds of such a
+// paint and the peak memory in MB above what the process had before.
+int PaintOneMain(const String& path) {
+  TViewForm form;
+  StartWorkerPool();
+  const SIZE_T before = CurrentMemory();
+  TQdCachedFileStream stream(path, fmOpenRead | fmShareDenyWrite, 16384);
+  form.View->LoadFromStream(stream);
+  form.View->Render(0, false, 1.0);
+  form.Paint();
+  const HWND view = form.View->Handle();
+  const RECT area{0, 0, 640, 480};
+  std::vector<double> paints;
+  for (int step = 0; step < 12; ++step) {
+    SendMessageW(view, WM_VSCROLL, step % 2 ? SB_LINEDOWN : SB_PAGEDOWN, 0);
+    // The step's own repaint first.
+    UpdateWindow(view);
+    Application().ProcessMessages();
+    GdiFlush();
+    const auto t0 = TClock::now();
+    RedrawWindow(view, &area, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    GdiFlush();
+    paints.push_back(Ms(TClock::now() - t0));
+  }
+  std::printf("%.2f %.1f %d\n", Median(paints), double(PeakMemory() - before) / 1e6,
+              form.View->VertScrollBar().Position());
+  return form.View->FileSize() > 0 ? 0 : 1;
+}
+
+// Runs this program with the arguments and reads the numbers it prints; false when it
+// failed.
+bool RunSelf(const std::wstring& arguments, const char* format, double* a, double* b) {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::string output;
+  const std::wstring command = L"\"" + std::wstring(self) + L"\" " + arguments;
+  return RunForOutput(command, output, GetStdHandle(STD_ERROR_HANDLE)) == 0 &&
+         std::sscanf(output.c_str(), format, a, b) == 2;
+}
+
+// PNG / BMP for the paint time, and the PNG's peak over its pixel bytes; {-1, -1} when a
+// run failed.
+std::pair<double, double> PngPaintRun() {
+  const int side = 12000;
+  const String png = TempFile(u"kp_imageview_bench_12000.png");
+  const String bmp = TempFile(u"kp_imageview_bench_12000.bmp");
+  const std::pair<String, bool (*)(const String&, int, int)> files[] = {
+      {png, [](const String& path, int w, int h) { return WritePng(path, w, h); }}, {bmp, &WriteBmp}};
+  for (const auto& [path, write] : files) {
+    if (GetFileAttributesW(W(path)) != INVALID_FILE_ATTRIBUTES) continue;
+    std::printf("writing %s ...\n", ToUtf8(path).c_str());
+    if (!write(path, side, side)) {
+      std::printf("cannot write it\n");
+      return {-1, -1};
+    }
+  }
+  std::vector<double> pngMs, pngPeak, bmpMs, bmpPeak;
+  for (int round = 0; round < 3; ++round) {
+    double ms = 0, peak = 0;
+    for (auto [path, times, peaks] : {std::tuple{&png, &pngMs, &pngPeak}, std::tuple{&bmp, &bmpMs, &bmpPeak}}) {
+      if (!RunSelf(L"--paint \"" + std::wstring(W(*path)) + L"\"", "%lf %lf", &ms, &peak)) {
+        std::printf("a painting process failed\n");
+        return {-1, -1};
+      }
+      times->push_back(ms);
+      peaks->push_back(peak);
+    }
+  }
+  const double pixelMb = double(side) * side * 3 / 1e6;
+  std::printf("%d x %d at 100 %%, a 640 x 480 paint after a scroll step: PNG %.2f ms, BMP %.2f ms; "
+              "PNG peak %.1f MB for %.1f MB of pixels, BMP peak %.1f MB (medians of 3)\n",
+              side, side, Median(pngMs), Median(bmpMs), Median(pngPeak), pixelMb, Median(bmpPeak));
+  return {Median(pngMs) / Median(bmpMs), Median(pngPeak) / pixelMb};
+}
+
 // The GIF's figures over the PNG's: {time, memory}; {-1, -1} when a run failed.
 std::pair<double, double> GifPngRun(int side) {
   const String gif = TempFile((u"kp_imageview_bench_flat_" + IntToStr(side) + u".gif").c_str());
@@ -318,15 +421,9 @@ std::pair<double, double> GifPngRun(int side) {
       return {-1, -1};
     }
   }
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  auto show = [&self](const String& path, std::vector<double>& ms, std::vector<double>& peak) {
-    std::string output;
-    const std::wstring command = L"\"" + std::wstring(self) + L"\" --show \"" + std::wstring(W(path)) + L"\"";
+  auto show = [](const String& path, std::vector<double>& ms, std::vector<double>& peak) {
     double t = 0, m = 0;
-    if (RunForOutput(command, output, GetStdHandle(STD_ERROR_HANDLE)) != 0 ||
-        std::sscanf(output.c_str(), "%lf %lf", &t, &m) != 2)
-      return false;
+    if (!RunSelf(L"--show \"" + std::wstring(W(path)) + L"\"", "%lf %lf", &t, &m)) return false;
     ms.push_back(t);
     peak.push_back(m);
     return true;
@@ -348,12 +445,12 @@ int main(int argc, char** argv) {
   Application().OnException = [](std::exception_ptr error) {
     std::printf("error: %s\n", ToUtf8(TApplication::ExceptionMessage(error)).c_str());
   };
-  if (argc == 3 && std::string(argv[1]) == "--show") {
+  if (argc == 3 && (std::string(argv[1]) == "--show" || std::string(argv[1]) == "--paint")) {
     int wargc = 0;
     LPWSTR* wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
     const String path = wargc == 3 ? ToString(wargv[2]) : String();
     LocalFree(wargv);
-    return ShowOneMain(path);
+    return std::string(argv[1]) == "--show" ? ShowOneMain(path) : PaintOneMain(path);
   }
   const std::string only = argc > 1 ? argv[1] : "";
   double memory = 0, time = 0;
@@ -361,6 +458,8 @@ int main(int argc, char** argv) {
   if (only.empty() || only == "png") memory = PngRun();
   if (only.empty() || only == "jpeg") time = JpegRun();
   if (only.empty() || only == "gif") gifPng = GifPngRun(argc > 2 ? std::atoi(argv[2]) : 10000);
+  std::pair<double, double> pngPaint{0, 0};
+  if (only.empty() || only == "pngpaint") pngPaint = PngPaintRun();
   // Rounded up, so that a peak over the budget never reads as within it.
   if (only.empty() || only == "png")
     std::printf("memory ratio %.4f (goal <= 1.0000)\n", std::ceil(memory * 1e4) / 1e4);
@@ -368,5 +467,8 @@ int main(int argc, char** argv) {
   if (only.empty() || only == "gif")
     std::printf("GIF / PNG: time ratio %.2f, memory ratio %.2f (goal <= 1.50 each)\n", gifPng.first,
                 std::ceil(gifPng.second * 100) / 100);
+  if (only.empty() || only == "pngpaint")
+    std::printf("PNG / BMP paint time ratio %.2f; PNG peak / its pixel bytes %.2f (goal <= 1.50 each)\n",
+                pngPaint.first, std::ceil(pngPaint.second * 100) / 100);
   return 0;
 }

@@ -525,6 +525,13 @@ const TBitmap& TQdImageView::FlatSource() const {
   return dynamic_cast<const TBitmap&>(*FPicture);
 }
 
+std::shared_ptr<TBitmap> TQdImageView::SharedFlatSource() const {
+  if (FFlatBitmap) return FFlatBitmap;
+  // Keeps the picture alive as long as the child shows its bitmap; nothing changes the
+  // bitmap once decoded.
+  return std::shared_ptr<TBitmap>(FPicture, const_cast<TBitmap*>(&FlatSource()));
+}
+
 const TBitmap* TQdImageView::FlatBitmap() const { return IsLoaded() && FPicture ? &FlatSource() : nullptr; }
 
 // ---------------------------------------------------------------------------
@@ -623,7 +630,7 @@ void TQdImageView::ShowState(int AAngle, bool AInverted, double ARate) {
       std::shared_ptr<TBitmap> turned;
       if (plain && !interpolate) {
         // Shown stretched by the screen: the flattened pixels themselves.
-        shown = FFlatBitmap ? std::shared_ptr<TGraphic>(FFlatBitmap) : FPicture;
+        shown = SharedFlatSource();
       } else {
         turned = std::make_shared<TBitmap>();
         TurnInvertBitmap(source, *turned, AAngle, AInverted);
@@ -661,7 +668,7 @@ void TQdImageView::ShowOriginal() {
     copy->SetAnimate(FAniAnimate && !FLoupeActive);
     FImage->Picture().Share(std::move(copy));
   } else {
-    FImage->Picture().Share(FFlatBitmap ? std::shared_ptr<TGraphic>(FFlatBitmap) : FPicture);
+    FImage->Picture().Share(SharedFlatSource());
   }
 }
 

@@ -254,6 +254,9 @@ class TQdImageView : public TScrollingWinControl, private TLoupeHost {
   void Flatten();
   // The pixels every rendering is made from.
   const TBitmap& FlatSource() const;
+  // The same pixels as the image child shows them: a picture's own bitmap is shared with
+  // the picture, not copied, so that it is drawn as a bitmap is, not as its class draws.
+  std::shared_ptr<TBitmap> SharedFlatSource() const;
   void ShowOriginal();
   // The image child shows the state; the state's values are left to the caller.
   void ShowState(int AAngle, bool AInverted, double ARate);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -404,13 +405,60 @@ TEST_F(QdImageViewTest, HugeEnlargementFailsAndKeepsTheRendering) {
 }
 
 TEST_F(QdImageViewTest, OpaquePicturesKeepOneFullSizeCopy) {
-  // An unturned rendering shows the picture's own pixels, and so does a stretched one.
-  Load(EncodeJpeg(kW, kH, Quad));
-  const TBitmap* flat = View->FlatBitmap();
-  ASSERT_NE(flat, nullptr);
-  EXPECT_EQ(View->ImageChild().Picture().Graphic()->Width(), kW);
-  View->Render(0, false, 3.0);
-  EXPECT_EQ(View->FlatBitmap(), flat);
+  // An unturned rendering shows the picture's own pixels, and so does a stretched one:
+  // the image child holds that very bitmap, whatever class decoded it.
+  for (const char* name : {"bmp", "jpeg", "png", "tiff"}) {
+    SCOPED_TRACE(name);
+    const TFormatCase& format = *std::find_if(std::begin(kFormats), std::end(kFormats),
+                                              [&](const TFormatCase& c) { return std::string(c.Name) == name; });
+    Load(format.Make());
+    const TBitmap* flat = View->FlatBitmap();
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(View->ImageChild().Picture().Graphic(), static_cast<const TGraphic*>(flat));
+    View->Render(0, false, 3.0);
+    EXPECT_EQ(View->FlatBitmap(), flat);
+    EXPECT_EQ(View->ImageChild().Picture().Graphic(), static_cast<const TGraphic*>(flat));
+  }
+}
+
+// One-pixel checks of black and a few colours: any smoothing or shifted pixel shows.
+TRgb Checker(int x, int y) {
+  static constexpr TRgb kColours[] = {kWhite, kRed, kGreen, kBlue};
+  return (x + y) % 2 ? kColours[(x / 3 + y / 5) % 4] : TRgb{};
+}
+
+TEST_F(QdImageViewTest, PngAndTiffShowTheSamePixelsAsABitmapAtEveryRendering) {
+  constexpr int w = 24, h = 18;
+  View->ViewOptions().SetInterpolateAtEnlarge(false);
+  struct TRendering {
+    const char* Name;
+    int Angle;
+    double Rate;
+  };
+  const TRendering renderings[] = {{"100 %", 0, 1.0}, {"400 %", 0, 4.0}, {"turned", 90, 1.0},
+                                   {"turned 400 %", 270, 4.0}, {"shrunk", 0, 0.5}};
+  const std::pair<const char*, TBytes> files[] = {
+      {"png", EncodePng(w, h, Checker, [](int, int) { return uint8_t(255); })},
+      {"tiff", EncodeGdiPlus(w, h, Checker, L"image/tiff")}};
+  for (const TRendering& rendering : renderings) {
+    SCOPED_TRACE(rendering.Name);
+    Load(EncodeBmp(w, h, Checker));
+    View->Render(rendering.Angle, false, rendering.Rate);
+    const std::unique_ptr<TBitmap> expected = Snapshot();
+    for (const auto& [name, bytes] : files) {
+      SCOPED_TRACE(name);
+      Load(bytes);
+      View->Render(rendering.Angle, false, rendering.Rate);
+      const std::unique_ptr<TBitmap> got = Snapshot();
+      ASSERT_EQ(got->Width(), expected->Width());
+      int differing = 0;
+      TPoint first{-1, -1};
+      for (int y = 0; y < got->Height(); ++y)
+        for (int x = 0; x < got->Width(); ++x)
+          if (!(PixelOf(*got, x, y) == PixelOf(*expected, x, y)) && differing++ == 0) first = TPoint{x, y};
+      EXPECT_EQ(differing, 0) << "first at " << first.X << "," << first.Y;
+    }
+  }
 }
 
 TEST_F(QdImageViewTest, AReductionNoLongerShownIsDrawnIntoAfresh) {
