@@ -9,11 +9,15 @@
 //    another), each shown fitted in a process of its own, in turns: GIF / PNG for the time
 //    until shown and for the peak memory above the process's start (goal <= 1.5 each).
 //    Both files are written under the temp folder and kept for the next run.
-// 4. the same 12000 x 12000 pixels as an opaque PNG and as a 24-bit BMP, each shown at
+// 4. full paints of an 8000 x 8000 still GIF and of a 3000 x 3000 animation's frame after
+//    its first step, each next to the same pixels as a 32-bit bitmap with alpha drawn the
+//    same way: GIF / bitmap for the median paint time (goal <= 1.1 each: a GIF's rows,
+//    looked up from its colour indices, cost little more than a copy of the bitmap's).
+// 5. the same 12000 x 12000 pixels as an opaque PNG and as a 24-bit BMP, each shown at
 //    100 % in a process of its own: the median time of a paint of a 640 x 480 area after
 //    a scroll step (goal PNG / BMP <= 1.5) and the PNG's peak memory over its 24-bit
 //    pixel bytes (goal <= 1.5). Both files are kept under the temp folder.
-// Pass "jpeg", "png", "gif" or "pngpaint" to run one part only.
+// Pass "jpeg", "png", "gif", "gifpaint" or "pngpaint" to run one part only.
 #include <windows.h>
 #include <gif_lib.h>
 #include <psapi.h>
@@ -44,6 +48,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
 #include "tests/app/window/ChildOutput.h"
+#include "platform/pictures/GifImage.h"
+#include "tests/image/PictureFixtures.h"
 #include "tests/platform/pictures/CodecFixtures.h"
 
 namespace {
@@ -439,6 +445,98 @@ std::pair<double, double> GifPngRun(int side) {
   return {Median(gifMs) / Median(pngMs), Median(gifPeak) / Median(pngPeak)};
 }
 
+const std::vector<fixtures::TRgb> kBlockPalette = {{200, 30, 30},  {30, 200, 30},  {30, 30, 200},   {220, 220, 40},
+                                                    {40, 220, 220}, {220, 40, 220}, {250, 250, 250}, {0, 0, 0}};
+
+// A frame of blocks of the eight colours above, the last of them transparent.
+fixtures::TGifFrameFixture BlockFrame(int left, int top, int width, int height, int blockWidth, int blockHeight) {
+  fixtures::TGifFrameFixture frame;
+  frame.Left = left;
+  frame.Top = top;
+  frame.Width = width;
+  frame.Height = height;
+  frame.TransparentIndex = 7;
+  frame.Indices.resize(size_t(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      frame.Indices[size_t(y) * width + x] = uint8_t((x / blockWidth + y / blockHeight * 3) % 8);
+  return frame;
+}
+
+// Two frames: the blocks, then a smaller frame of other blocks drawn over them, shown for
+// long enough that the animation stays on it.
+fixtures::TBytes AnimationGif(int side) {
+  fixtures::TGifFrameFixture first = BlockFrame(0, 0, side, side, 37, 23);
+  first.Delay = 1;
+  fixtures::TGifFrameFixture second = BlockFrame(side / 6, side / 6, side * 2 / 3, side * 2 / 3, 19, 41);
+  second.Delay = 60000;
+  return fixtures::EncodeGif(side, side, kBlockPalette, {first, second});
+}
+
+// Median milliseconds of full paints of the GIF's current frame and of the same pixels as
+// a 32-bit bitmap with alpha, each unscaled into a 24-bit bitmap of its size, in turns.
+std::pair<double, double> GifAndBitmapPaintMs(const TGIFImage& gif, int rounds) {
+  TBitmap bitmap;
+  gif.AssignTo(bitmap);
+  bitmap.SetAlphaFormat(afDefined);
+  const TGraphic* graphics[2] = {&gif, &bitmap};
+  std::vector<double> ms[2];
+  TBitmap targets[2];
+  for (TBitmap& target : targets) {
+    target.SetPixelFormat(pf24bit);
+    target.SetSize(gif.Width(), gif.Height());
+    TCanvasLock lock(target.Canvas());
+    target.Canvas().Brush().SetColor(clTeal);
+    target.Canvas().FillRect(Rect(0, 0, gif.Width(), gif.Height()));
+  }
+  for (int round = 0; round <= rounds; ++round)
+    for (int i = 0; i < 2; ++i) {
+      TCanvas& canvas = targets[i].Canvas();
+      TCanvasLock lock(canvas);
+      const auto t0 = TClock::now();
+      canvas.Draw(0, 0, *graphics[i]);
+      GdiFlush();
+      if (round > 0) ms[i].push_back(Ms(TClock::now() - t0));  // the first warms up
+    }
+  return {Median(ms[0]), Median(ms[1])};
+}
+
+// The GIF's paint over the bitmap's: {still, animation frame}; {-1, -1} when the
+// animation did not step.
+std::pair<double, double> GifPaintRun() {
+  const int stillSide = 8000, animationSide = 3000;
+  double still = 0;
+  {
+    TGIFImage gif;
+    const fixtures::TGifFrameFixture frame = BlockFrame(0, 0, stillSide, stillSide, 37, 23);
+    fixtures::LoadInto(gif, fixtures::EncodeGif(stillSide, stillSide, kBlockPalette, {frame}));
+    const auto [gifMs, bitmapMs] = GifAndBitmapPaintMs(gif, 5);
+    std::printf("still GIF %d x %d: paint %.0f ms, as a 32-bit bitmap with alpha %.0f ms (medians of 5)\n", stillSide,
+                stillSide, gifMs, bitmapMs);
+    still = gifMs / bitmapMs;
+  }
+  TGIFImage gif;
+  fixtures::LoadInto(gif, AnimationGif(animationSide));
+  {
+    // One step by the picture's own painter, which then holds the second frame.
+    TBitmap bound(animationSide, animationSide, pf24bit);
+    gif.SetAnimate(true);
+    bound.Canvas().Draw(0, 0, gif);
+    const auto end = TClock::now() + std::chrono::seconds(60);
+    while (gif.CurrentFrame() != 1 && TClock::now() < end) Sleep(1);
+    gif.SetAnimate(false);
+  }
+  if (gif.CurrentFrame() != 1) {
+    std::printf("the animation did not step\n");
+    return {-1, -1};
+  }
+  const auto [gifMs, bitmapMs] = GifAndBitmapPaintMs(gif, 9);
+  std::printf("GIF animation %d x %d at its second frame: paint %.1f ms, as a 32-bit bitmap with alpha %.1f ms "
+              "(medians of 9)\n",
+              animationSide, animationSide, gifMs, bitmapMs);
+  return {still, gifMs / bitmapMs};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -454,11 +552,11 @@ int main(int argc, char** argv) {
   }
   const std::string only = argc > 1 ? argv[1] : "";
   double memory = 0, time = 0;
-  std::pair<double, double> gifPng{0, 0};
+  std::pair<double, double> gifPng{0, 0}, gifPaint{0, 0}, pngPaint{0, 0};
   if (only.empty() || only == "png") memory = PngRun();
   if (only.empty() || only == "jpeg") time = JpegRun();
   if (only.empty() || only == "gif") gifPng = GifPngRun(argc > 2 ? std::atoi(argv[2]) : 10000);
-  std::pair<double, double> pngPaint{0, 0};
+  if (only.empty() || only == "gifpaint") gifPaint = GifPaintRun();
   if (only.empty() || only == "pngpaint") pngPaint = PngPaintRun();
   // Rounded up, so that a peak over the budget never reads as within it.
   if (only.empty() || only == "png")
@@ -467,6 +565,9 @@ int main(int argc, char** argv) {
   if (only.empty() || only == "gif")
     std::printf("GIF / PNG: time ratio %.2f, memory ratio %.2f (goal <= 1.50 each)\n", gifPng.first,
                 std::ceil(gifPng.second * 100) / 100);
+  if (only.empty() || only == "gifpaint")
+    std::printf("GIF / bitmap paint: still %.2f, animation frame %.2f (goal <= 1.10 each)\n", gifPaint.first,
+                gifPaint.second);
   if (only.empty() || only == "pngpaint")
     std::printf("PNG / BMP paint time ratio %.2f; PNG peak / its pixel bytes %.2f (goal <= 1.50 each)\n",
                 pngPaint.first, std::ceil(pngPaint.second * 100) / 100);
