@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "platform/base/ClipboardBound.h"
@@ -216,6 +218,92 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
 
 namespace {
 
+// What a band's alphas are: all 255, all 0, only those two, or some in between.
+enum class TBandAlpha { Opaque, Clear, OpaqueOrClear, Translucent };
+
+uint32_t PremultipliedPixel(uint32_t APixel) {
+  const uint32_t a = APixel >> 24;
+  uint32_t result = a << 24;
+  for (int shift = 0; shift < 24; shift += 8) result |= (((APixel >> shift & 0xFF) * a + 127) / 255) << shift;
+  return result;
+}
+
+// Premultiplies ACount pixels (a constant for the full runs below, so that the loops
+// over alpha vectorise) and notes their alphas into AAll (and) and AAny (or). Pixels of
+// alpha 255 stay as they are and those of alpha 0 become 0: only the others need the
+// arithmetic.
+template <class TCount>
+void PremultiplyRun(uint32_t* APixels, TCount ACount, uint32_t& AAll, uint32_t& AAny, uint32_t& APartial) {
+  uint32_t all = 0xFF, any = 0, partial = 0;
+  for (int i = 0; i < ACount; ++i) {
+    const uint32_t a = APixels[i] >> 24;
+    all &= a;
+    any |= a;
+    partial |= a - 1 < 254;
+  }
+  AAll &= all;
+  AAny |= any;
+  APartial |= partial;
+  if (all == 0xFF) return;
+  if (!partial) {
+    for (int i = 0; i < ACount; ++i) APixels[i] &= 0u - (APixels[i] >> 24 != 0);
+    return;
+  }
+  for (int i = 0; i < ACount; ++i)
+    if (APixels[i] >> 24 != 0xFF) APixels[i] = PremultipliedPixel(APixels[i]);
+}
+
+// Premultiplies straight BGRA pixels in place, a short run at a time, and tells what
+// their alphas are. Most pixels of a picture are opaque or not there (a GIF's all are):
+// a run of them needs only its tests.
+TBandAlpha Premultiply(uint32_t* APixels, int64_t ACount) {
+  constexpr int kRun = 16;
+  uint32_t all = 0xFF, any = 0, partial = 0;
+  int64_t i = 0;
+  for (; i + kRun <= ACount; i += kRun)
+    PremultiplyRun(APixels + i, std::integral_constant<int, kRun>{}, all, any, partial);
+  PremultiplyRun(APixels + i, static_cast<int>(ACount - i), all, any, partial);
+  if (all == 0xFF) return TBandAlpha::Opaque;
+  if (any == 0) return TBandAlpha::Clear;
+  return partial ? TBandAlpha::Translucent : TBandAlpha::OpaqueOrClear;
+}
+
+// A 32-bit top-down section of a band's size, selected into a memory DC of its own.
+class TBandSection {
+ public:
+  TBandSection(int AColumns, int ARows) {
+    TDibInfo info = MakeInfo(AColumns, -ARows, pf32bit);
+    void* bits = nullptr;
+    FBitmap.reset(CreateDIBSection(nullptr, info.Info(), DIB_RGB_COLORS, &bits, nullptr, 0));
+    FDC.reset(CreateCompatibleDC(nullptr));
+    if (!FBitmap || !FDC) throw EOutOfResources(u"Cannot create bitmap: " + SysErrorMessage(GetLastError()));
+    FOld = SelectObject(FDC.get(), FBitmap.get());
+    FBits = static_cast<uint32_t*>(bits);
+  }
+  ~TBandSection() { SelectObject(FDC.get(), FOld); }
+  TBandSection(const TBandSection&) = delete;
+  TBandSection& operator=(const TBandSection&) = delete;
+
+  HDC DC() const { return FDC.get(); }
+  uint32_t* Bits() const { return FBits; }
+
+ private:
+  TGdiObject<HBITMAP> FBitmap;
+  TMemoryDC FDC;
+  HGDIOBJ FOld = nullptr;
+  uint32_t* FBits = nullptr;
+};
+
+// Whether what a DC shows can be read back exactly: a memory DC's bitmap of 24 or 32 bits,
+// its logical units its pixels.
+bool ReadableDC(HDC ADC) {
+  if (GetObjectType(ADC) != OBJ_MEMDC || GetMapMode(ADC) != MM_TEXT || GetGraphicsMode(ADC) != GM_COMPATIBLE)
+    return false;
+  BITMAP bitmap{};
+  const HGDIOBJ selected = GetCurrentObject(ADC, OBJ_BITMAP);
+  return selected && GetObjectW(selected, sizeof(bitmap), &bitmap) == sizeof(bitmap) && bitmap.bmBitsPixel >= 24;
+}
+
 // AlphaBlend wants premultiplied pixels; ours keep straight alpha. They are premultiplied
 // a band of destination rows at a time into a scratch section, so memory stays small
 // whatever the sizes, and only the part of the rectangle the canvas's clip shows is
@@ -242,31 +330,52 @@ void BlendInBands(TCanvas& canvas, const TRect& rect, F&& fill) {
   const int first = static_cast<int>(top), last = static_cast<int>(bottom);
   const int64_t rowBytes = int64_t{columns} * 4;
   const int band = static_cast<int>(std::clamp<int64_t>(kDrawBandBytes / rowBytes, 1, last - first));
-  TDibInfo info = MakeInfo(columns, -band, pf32bit);
-  void* bits = nullptr;
-  TGdiObject<HBITMAP> scratch(
-      CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0));
-  TMemoryDC dc(CreateCompatibleDC(nullptr));
-  if (!scratch || !dc) throw EOutOfResources(u"Cannot create bitmap: " + SysErrorMessage(GetLastError()));
-  NoteBlendScratch(static_cast<size_t>(rowBytes) * band);
-  const HGDIOBJ old = SelectObject(dc.get(), scratch.get());
-  SetStretchBltMode(dc.get(), COLORONCOLOR);
+  const HDC target = canvas.Handle();
+  const size_t bandBytes = static_cast<size_t>(rowBytes) * band;
+  TBandSection scratch(columns, band);
+  NoteBlendScratch(bandBytes);
+  // What the destination shows under a band, read back to put the band's opaque pixels
+  // into; made when first needed.
+  std::optional<TBandSection> under;
+  const bool readable = ReadableDC(target);
+  SetStretchBltMode(scratch.DC(), COLORONCOLOR);
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  auto* scratchBits = static_cast<uint8_t*>(bits);
   GdiFlush();
   for (int y = first; y < last; y += band) {
     const int rows = std::min(band, last - y);
-    fill(y, rows, firstColumn, columns, dc.get(), scratchBits);
-    uint8_t* p = scratchBits;
-    for (int64_t i = 0; i < int64_t{rows} * columns; ++i, p += 4) {
-      const unsigned a = p[3];
-      for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * a + 127) / 255);
+    const int64_t count = int64_t{rows} * columns;
+    const int x0 = rect.Left + firstColumn, y0 = rect.Top + y;
+    fill(y, rows, firstColumn, columns, scratch.DC(), reinterpret_cast<uint8_t*>(scratch.Bits()));
+    TBandAlpha alpha = Premultiply(scratch.Bits(), count);
+    if (alpha == TBandAlpha::OpaqueOrClear && !readable) alpha = TBandAlpha::Translucent;
+    switch (alpha) {
+      case TBandAlpha::Clear:
+        break;
+      case TBandAlpha::Opaque:
+        // What the blend would give, without its arithmetic.
+        BitBlt(target, x0, y0, columns, rows, scratch.DC(), 0, 0, SRCCOPY);
+        break;
+      case TBandAlpha::OpaqueOrClear: {
+        // Each pixel is the picture's or the destination's: chosen here, far faster than
+        // the blend's arithmetic. Outside the clip nothing is written back.
+        if (!under) {
+          under.emplace(columns, band);
+          NoteBlendScratch(2 * bandBytes);
+        }
+        BitBlt(under->DC(), 0, 0, columns, rows, target, x0, y0, SRCCOPY);
+        GdiFlush();
+        const uint32_t* picture = scratch.Bits();
+        uint32_t* shown = under->Bits();
+        for (int64_t i = 0; i < count; ++i) shown[i] = picture[i] >> 24 ? picture[i] : shown[i];
+        BitBlt(target, x0, y0, columns, rows, under->DC(), 0, 0, SRCCOPY);
+        break;
+      }
+      case TBandAlpha::Translucent:
+        AlphaBlend(target, x0, y0, columns, rows, scratch.DC(), 0, 0, columns, rows, blend);
+        break;
     }
-    AlphaBlend(canvas.Handle(), rect.Left + firstColumn, rect.Top + y, columns, rows, dc.get(), 0, 0, columns, rows,
-               blend);
     GdiFlush();
   }
-  SelectObject(dc.get(), old);
 }
 
 }  // namespace

@@ -250,6 +250,64 @@ TEST(BitmapTest, AlphaPictureIntoAnEmptyOrTurnedRectangleDrawsNothing) {
   }
 }
 
+// Unscaled, a picture whose rows are in turn all opaque, all of alpha 0 (with colour
+// under it), opaque or alpha 0 in small blocks, and of every alpha: each kind fills whole
+// bands (at most 256 KB of rows each) and shows exactly what one blend of the whole
+// premultiplied picture does, on 24- and 32-bit bitmaps (the latter with alpha of their
+// own), with and without a clip.
+TEST(BitmapTest, UnscaledAlphaPictureShowsAsOneBlendOfTheWhole) {
+  const int width = 640, segment = 220, height = 4 * segment;
+  auto picture = std::make_unique<TBitmap>(width, height, pf32bit);
+  const auto translucent = AlphaPicture(width, segment);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* p = picture->ScanLine(y);
+    for (int x = 0; x < width; ++x, p += 4) {
+      p[0] = static_cast<uint8_t>(x * 3 + y);
+      p[1] = static_cast<uint8_t>(y * 7);
+      p[2] = static_cast<uint8_t>(x + 100);
+      switch (y / segment) {
+        case 0: p[3] = 255; break;
+        case 1: p[3] = 0; break;
+        case 2: p[3] = (x / 7 + y / 5) % 3 == 0 ? 0 : 255; break;
+        default: std::memcpy(p, translucent->ScanLine(y % segment) + x * 4, 4);
+      }
+    }
+  }
+  picture->SetAlphaFormat(afDefined);
+  const int canvasWidth = 700, canvasHeight = 900;
+  auto backdrop = [&](TPixelFormat format) {
+    auto bitmap = Backdrop(canvasWidth, canvasHeight);
+    for (int y = 0; y < canvasHeight; ++y)
+      for (int x = 0; x < canvasWidth; ++x) bitmap->ScanLine(y)[x * 4 + 3] = static_cast<uint8_t>(x ^ y);
+    bitmap->SetPixelFormat(format);
+    return bitmap;
+  };
+  const struct {
+    const char* Name;
+    TPixelFormat Format;
+    bool Clipped;
+  } cases[] = {
+      {"24-bit", pf24bit, false},
+      {"32-bit", pf32bit, false},
+      {"24-bit, clipped", pf24bit, true},
+      {"32-bit, clipped", pf32bit, true},
+  };
+  const TRect rect = Rect(37, 11, 37 + width, 11 + height);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto drawn = backdrop(c.Format), expected = backdrop(c.Format);
+    for (TBitmap* bitmap : {drawn.get(), expected.get()})
+      if (c.Clipped) ASSERT_NE(IntersectClipRect(bitmap->Canvas().Handle(), 101, 3, 613, 870), ERROR);
+    picture->Draw(drawn->Canvas(), rect);
+    BlendWhole(*picture, expected->Canvas(), rect);
+    GdiFlush();
+    std::vector<int> differing;
+    for (int y = 0; y < canvasHeight; ++y)
+      if (std::memcmp(drawn->ScanLine(y), expected->ScanLine(y), drawn->RowBytes()) != 0) differing.push_back(y);
+    EXPECT_TRUE(differing.empty()) << differing.size() << " rows differ, the first " << differing.front();
+  }
+}
+
 // With a clip, an alpha picture is premultiplied only where the clip lets it show, and
 // shows there what it shows drawn whole.
 TEST(BitmapTest, ClippedAlphaPictureIsWorkedOnlyWhereItShows) {
