@@ -1,6 +1,7 @@
 #include "QdUnits/image/QdBitmapOps.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -163,45 +164,32 @@ void DrawOnBackground(const TGraphic& AGraphic, TBitmap& ADest, TColor AColor) {
   ADest.SetTransparentColor(clNone);
 }
 
-void OpaqueRowOnBackground(const uint32_t* APixels, int ACount, const uint8_t ABack[3], uint8_t* AOut) {
-  for (int x = 0; x < ACount; ++x, AOut += 3) {
-    const uint32_t p = APixels[x];
-    if (p >> 24) {
-      AOut[0] = static_cast<uint8_t>(p);
-      AOut[1] = static_cast<uint8_t>(p >> 8);
-      AOut[2] = static_cast<uint8_t>(p >> 16);
-    } else {
-      AOut[0] = ABack[0];
-      AOut[1] = ABack[1];
-      AOut[2] = ABack[2];
-    }
-  }
-}
-
 namespace {
 
 // As DrawOnBackground, from the frame's rows: its pixels are opaque or not there, so each
 // is its colour or the background, and no alpha blend of the whole picture is needed.
-void FlattenGifFrame(const TGIFImage& AGif, TBitmap& ADest, const uint8_t ABack[3]) {
+// True when every row was of the first frame.
+bool FlattenGifFrame(const TGIFImage& AGif, TBitmap& ADest, TColor AColor) {
   ADest.SetPixelFormat(pf24bit);
   ADest.SetSize(std::max(AGif.Width(), 0), std::max(AGif.Height(), 0));
-  if (ADest.Empty()) return;
+  if (ADest.Empty()) return true;
   TCanvasLock lock(ADest.Canvas());
-  const int width = ADest.Width(), height = ADest.Height();
+  const int height = ADest.Height();
   uint8_t* const top = ADest.ScanLine(0);
   const size_t rowBytes = static_cast<size_t>(ADest.RowBytes());
   // A large picture's rows are shared out: the fresh pages they fill cost far more than
   // the work, and several threads take them faster.
   constexpr int64_t kParallelPixels = int64_t(1) << 21;
-  const int parts = int64_t{width} * height < kParallelPixels ? 1 : TWorkerPool::SharedParts();
+  const int parts = int64_t{ADest.Width()} * height < kParallelPixels ? 1 : TWorkerPool::SharedParts();
+  std::atomic<bool> firstFrame = true;
   TWorkerPool::RunShared(parts, [&](int APart) {
-    std::vector<uint32_t> row(static_cast<size_t>(width));
-    for (int y = static_cast<int>(int64_t{height} * APart / parts); y < int64_t{height} * (APart + 1) / parts; ++y) {
-      AGif.FrameRow(y, 0, width, row.data());
-      OpaqueRowOnBackground(row.data(), width, ABack, top + static_cast<size_t>(y) * rowBytes);
-    }
+    const int first = static_cast<int>(int64_t{height} * APart / parts);
+    const int last = static_cast<int>(int64_t{height} * (APart + 1) / parts);
+    if (AGif.FrameRowsOnColour(first, last, AColor, top + static_cast<size_t>(first) * rowBytes, rowBytes) != 0)
+      firstFrame = false;
   });
   ADest.SetTransparentColor(clNone);
+  return firstFrame;
 }
 
 }  // namespace
@@ -211,10 +199,11 @@ void FlattenGraphic(const TGraphic& AGraphic, TBitmap& ADest, TColor AColor) {
   const TColor rgb = ColorToRGB(AColor);
   const uint8_t bgr[3] = {GetBValue(rgb), GetGValue(rgb), GetRValue(rgb)};
   // The frame's rows are what a GIF picture draws; a class of its own may draw otherwise.
-  if (!gif || typeid(AGraphic) != typeid(TGIFImage))
+  if (!gif || typeid(AGraphic) != typeid(TGIFImage)) {
     DrawOnBackground(AGraphic, ADest, AColor);
-  else
-    FlattenGifFrame(*gif, ADest, bgr);
+  } else if (FlattenGifFrame(*gif, ADest, AColor)) {
+    return;  // the first frame alone, its transparent pixels in AColor already
+  }
   if (!gif || !gif->Transparent()) return;
   const TGifFrame& first = gif->Frames(0);
   if (!first.HasTransparency()) return;

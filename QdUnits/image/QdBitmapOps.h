@@ -21,10 +21,6 @@ void DrawOnBackground(const TGraphic& AGraphic, TBitmap& ADest, TColor AColor);
 // A GIF's frame is taken row by row, each pixel its colour or AColor: its pixels are
 // opaque or not there, so that is what drawing it over AColor gives.
 void FlattenGraphic(const TGraphic& AGraphic, TBitmap& ADest, TColor AColor);
-// ACount pixels that are opaque or not there at all (0xAARRGGBB with alpha 255 or 0, as
-// a GIF's frame gives them) as 24-bit blue, green, red on the background ABack (blue,
-// green, red).
-void OpaqueRowOnBackground(const uint32_t* APixels, int ACount, const uint8_t ABack[3], uint8_t* AOut);
 
 // The routines below set their source to 24 bits per pixel when they work; the
 // destination is a separate bitmap, left as it was where nothing is done.

@@ -371,15 +371,14 @@ void TQdThumbnailer::DecodeThumbnail(TStream& AStream, const String& AFileName) 
         const TGifData gif = DecodeGif(ReadPictureBytes(AStream));
         if (gif.Frames.empty()) return;
         const TColor rgb = ColorToRGB(BackgroundColor);
-        const uint8_t back[3] = {GetBValue(rgb), GetGValue(rgb), GetRValue(rgb)};
+        const TGifFrameColours colours(
+            gif.Frames[0], (uint32_t{GetRValue(rgb)} << 16) | (uint32_t{GetGValue(rgb)} << 8) | GetBValue(rgb));
         TRowTaker taker(*this, gif.Width, gif.Height);
         // What it shows first, straight from the first frame's colour indices: its screen
         // holds nothing else yet, and compositing and drawing the whole screen would cost
         // several full-size copies.
-        std::vector<uint32_t> row(static_cast<size_t>(gif.Width));
         for (int y = 0; y < gif.Height; ++y) {
-          FirstGifFrameRow(gif, y, 0, gif.Width, row.data());
-          OpaqueRowOnBackground(row.data(), gif.Width, back, taker.NextRow());
+          FirstGifFrameRowBgr(gif, colours, y, 0, gif.Width, taker.NextRow());
           taker.RowDone();
         }
         taker.Finish();

@@ -5,8 +5,6 @@
 
 namespace {
 
-uint32_t Opaque(const TGifColor& c) { return 0xFF000000u | (uint32_t(c.R) << 16) | (uint32_t(c.G) << 8) | c.B; }
-
 // The part of a frame that lies on the screen.
 struct TClip {
   int Left, Top, Right, Bottom;
@@ -17,29 +15,50 @@ TClip ClipToScreen(const TGifFrame& frame, int width, int height) {
                std::clamp(frame.Left + frame.Width, 0, width), std::clamp(frame.Top + frame.Height, 0, height)};
 }
 
-// Draws columns from .. to - 1 of the frame's row y (screen coordinates, within the
-// frame) over target, which holds the screen from column targetLeft: its transparent
-// colour leaves what is there.
-void DrawFrameRow(const TGifFrame& frame, int y, int from, int to, uint32_t* target, int targetLeft) {
-  const TGifPalette& palette = *frame.Palette;
-  const uint8_t* source = frame.Indices.data() + static_cast<size_t>(y - frame.Top) * frame.Width;
-  for (int x = from; x < to; ++x) {
-    const int index = source[x - frame.Left];
-    if (index != frame.TransparentIndex) target[x - targetLeft] = Opaque(palette[index]);
-  }
+// Of pixels left .. left + count - 1 of row y, those the first frame covers: From .. To - 1
+// counted from left, the first of them at Indices.
+struct TFrameSpan {
+  int From = 0, To = 0;
+  const uint8_t* Indices = nullptr;
+};
+
+TFrameSpan FirstFrameSpan(const TGifData& data, int y, int left, int count) {
+  const TGifFrame& frame = data.Frames[0];
+  const TClip clip = ClipToScreen(frame, data.Width, data.Height);
+  if (y < clip.Top || y >= clip.Bottom) return {};
+  const int from = std::clamp(clip.Left - left, 0, count), to = std::clamp(clip.Right - left, from, count);
+  const size_t row = static_cast<size_t>(y - frame.Top) * frame.Width;
+  return {from, to, frame.Indices.data() + row + (left + from - frame.Left)};
 }
 
 }  // namespace
 
-void FirstGifFrameRow(const TGifData& AData, int AY, int ALeft, int ACount, uint32_t* AOut) {
-  std::fill_n(AOut, ACount, 0u);
-  const TGifFrame& frame = AData.Frames[0];
-  const TClip clip = ClipToScreen(frame, AData.Width, AData.Height);
-  if (AY < clip.Top || AY >= clip.Bottom) return;
-  DrawFrameRow(frame, AY, std::max(clip.Left, ALeft), std::min(clip.Right, ALeft + ACount), AOut, ALeft);
+TGifFrameColours::TGifFrameColours(const TGifFrame& AFrame, uint32_t AClear) : Clear(AClear) {
+  const TGifPalette& palette = *AFrame.Palette;
+  for (size_t i = 0; i < Colours.size(); ++i)
+    Colours[i] = 0xFF000000u | (uint32_t(palette[i].R) << 16) | (uint32_t(palette[i].G) << 8) | palette[i].B;
+  if (AFrame.HasTransparency() && AFrame.TransparentIndex < 256) Colours[AFrame.TransparentIndex] = AClear;
 }
 
-TGifCompositor::TGifCompositor(std::shared_ptr<const TGifData> data) : FData(std::move(data)) {}
+void FirstGifFrameRow(const TGifData& AData, const TGifFrameColours& AColours, int AY, int ALeft, int ACount,
+                      uint32_t* AOut) {
+  const TFrameSpan span = FirstFrameSpan(AData, AY, ALeft, ACount);
+  std::fill_n(AOut, span.From, AColours.Clear);
+  for (int x = span.From; x < span.To; ++x) AOut[x] = AColours.Colours[span.Indices[x - span.From]];
+  std::fill(AOut + span.To, AOut + ACount, AColours.Clear);
+}
+
+void FirstGifFrameRowBgr(const TGifData& AData, const TGifFrameColours& AColours, int AY, int ALeft, int ACount,
+                         uint8_t* AOut) {
+  const TFrameSpan span = FirstFrameSpan(AData, AY, ALeft, ACount);
+  auto put = [AOut](int x, uint32_t colour) { std::memcpy(AOut + static_cast<size_t>(x) * 3, &colour, 3); };
+  for (int x = 0; x < span.From; ++x) put(x, AColours.Clear);
+  for (int x = span.From; x < span.To; ++x) put(x, AColours.Colours[span.Indices[x - span.From]]);
+  for (int x = span.To; x < ACount; ++x) put(x, AColours.Clear);
+}
+
+TGifCompositor::TGifCompositor(std::shared_ptr<const TGifData> data)
+    : FData(std::move(data)), FFirstColours(FData->Frames[0], 0) {}
 
 void TGifCompositor::Reset() {
   FFrame = 0;
@@ -67,7 +86,7 @@ void TGifCompositor::Advance() {
 
 void TGifCompositor::Row(int y, int left, int count, uint32_t* out) const {
   if (FPixels.empty())
-    FirstGifFrameRow(*FData, y, left, count, out);
+    FirstGifFrameRow(*FData, FFirstColours, y, left, count, out);
   else
     std::memcpy(out, FPixels.data() + static_cast<size_t>(y) * FData->Width + left, static_cast<size_t>(count) * 4);
 }
@@ -78,9 +97,17 @@ void TGifCompositor::DrawFrame(int index) {
     FBeforeFrame = FPixels;
   else
     FBeforeFrame.clear();
+  // Its transparent colour leaves what is there.
+  const TGifFrameColours colours(frame, 0);
   const TClip clip = ClipToScreen(frame, FData->Width, FData->Height);
-  for (int y = clip.Top; y < clip.Bottom; ++y)
-    DrawFrameRow(frame, y, clip.Left, clip.Right, FPixels.data() + static_cast<size_t>(y) * FData->Width, 0);
+  for (int y = clip.Top; y < clip.Bottom; ++y) {
+    const uint8_t* source = frame.Indices.data() + static_cast<size_t>(y - frame.Top) * frame.Width;
+    uint32_t* target = FPixels.data() + static_cast<size_t>(y) * FData->Width;
+    for (int x = clip.Left; x < clip.Right; ++x) {
+      const int index = source[x - frame.Left];
+      if (index != frame.TransparentIndex) target[x] = colours.Colours[index];
+    }
+  }
 }
 
 void TGifCompositor::Dispose(int index) {

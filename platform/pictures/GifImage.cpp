@@ -1,7 +1,9 @@
 #include "platform/pictures/GifImage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "platform/base/ClipboardBound.h"
 #include "platform/graphics/Bitmap.h"
@@ -49,9 +51,27 @@ class TGIFImage::TPlayback {
     CopyLocked(bitmap);
   }
 
-  void Row(int y, int left, int count, uint32_t* out) {
-    std::lock_guard<std::mutex> guard(FLock);
-    FCompositor.Row(y, left, count, out);
+  // The number of the frame the rows are of.
+  int RowsOnColour(int first, int last, uint32_t colour, uint8_t* out, size_t rowBytes) {
+    const TGifData& data = FCompositor.Data();
+    const TGifFrameColours colours(data.Frames[0], colour);
+    std::unique_lock<std::mutex> guard(FLock);
+    if (!FCompositor.HoldsScreen()) {
+      // The first frame's rows come from the decoded frames alone, which never change:
+      // read without the lock, so that several threads take their rows at once.
+      guard.unlock();
+      for (int y = first; y < last; ++y, out += rowBytes) FirstGifFrameRowBgr(data, colours, y, 0, data.Width, out);
+      return 0;
+    }
+    std::vector<uint32_t> row(static_cast<size_t>(data.Width));
+    for (int y = first; y < last; ++y, out += rowBytes) {
+      FCompositor.Row(y, 0, data.Width, row.data());
+      for (int x = 0; x < data.Width; ++x) {
+        const uint32_t pixel = row[x] >> 24 ? row[x] : colour;
+        std::memcpy(out + static_cast<size_t>(x) * 3, &pixel, 3);
+      }
+    }
+    return FCompositor.Frame();
   }
 
  private:
@@ -144,8 +164,11 @@ bool TGIFImage::AssignTo(TGraphic& dest) const {
   return true;
 }
 
-void TGIFImage::FrameRow(int y, int left, int count, uint32_t* out) const {
-  if (FPlayback) FPlayback->Row(y, left, count, out);
+int TGIFImage::FrameRowsOnColour(int first, int last, TColor colour, uint8_t* out, size_t rowBytes) const {
+  if (!FPlayback) return 0;
+  const TColor rgb = ColorToRGB(colour);
+  const uint32_t pixel = (uint32_t{GetRValue(rgb)} << 16) | (uint32_t{GetGValue(rgb)} << 8) | GetBValue(rgb);
+  return FPlayback->RowsOnColour(first, last, pixel, out, rowBytes);
 }
 
 void TGIFImage::SaveToClipboardFormat(UINT& format, HANDLE& data, HPALETTE& palette) const {

@@ -61,9 +61,10 @@ class TGIFImage : public TGraphic {
   const TGifFrame& Frames(int index) const;
   // The frame shown now.
   int CurrentFrame() const;
-  // Pixels left .. left + count - 1 of row y of that frame, as AssignTo gives them
-  // (blue, green, red, alpha 0 or 255); nothing for an empty picture.
-  void FrameRow(int y, int left, int count, uint32_t* out) const;
+  // Rows first .. last - 1 of that frame over the colour, 3 bytes a pixel (blue, green,
+  // red), row y at out + (y - first) * rowBytes; nothing for an empty picture. Several
+  // threads may take rows at once. Returns the number of the frame they are of.
+  int FrameRowsOnColour(int first, int last, TColor colour, uint8_t* out, size_t rowBytes) const;
 
   // The painter stops painting into canvas (when it is the bound one).
   void DetachCanvas(const TCanvas& canvas) const;

@@ -473,6 +473,60 @@ TEST(GIFImageTest, TransparentAnimationsRepaintOverWhatLayUnderThem) {
   gif.SetAnimate(false);  // the painter stops before the bitmaps it paints go
 }
 
+// A paint whose clip starts right of the picture's left edge shows there the columns a
+// whole paint shows: its rows are asked for from a column other than 0. Still, and once
+// the animation has moved on to a screen of its own.
+TEST(GIFImageTest, AClipWhoseLeftIsNotZeroShowsTheColumnsOfAWholePaint) {
+  std::vector<TRgb> palette;
+  for (int i = 0; i < 64; ++i)
+    palette.push_back(TRgb{uint8_t(i * 4), uint8_t(255 - i * 4), uint8_t(i * 37)});
+  // Each column of a row another colour; one index transparent.
+  auto columns = [](TGifFrameFixture frame, int step) {
+    for (int y = 0; y < frame.Height; ++y)
+      for (int x = 0; x < frame.Width; ++x)
+        frame.Indices[static_cast<size_t>(y) * frame.Width + x] = uint8_t((x * step + y) % 60);
+    return frame;
+  };
+  auto clock = std::make_shared<TTestClock>();
+  TGIFImage gif(clock);
+  const TGifFrameFixture first = columns(SolidFrame(0, 0, 40, 6, 0, 10, 1, 5), 1);
+  const TGifFrameFixture second = columns(SolidFrame(3, 1, 30, 4, 0, 10, 1, 7), 3);
+  LoadInto(gif, EncodeGif(40, 6, palette, {first, second}));
+
+  const int width = 50, height = 10, clipLeft = 13;
+  const TRgb kYellow{255, 255, 0};
+  auto paint = [&](bool clipped) {
+    auto target = std::make_unique<TBitmap>(width, height, pf24bit);
+    TCanvas& canvas = target->Canvas();
+    canvas.Brush().SetColor(clYellow);
+    canvas.FillRect(Rect(0, 0, width, height));
+    if (clipped) EXPECT_NE(IntersectClipRect(canvas.Handle(), clipLeft, 0, width, height), ERROR);
+    canvas.Draw(4, 2, gif);
+    GdiFlush();
+    return target;
+  };
+  auto expectSameColumns = [&] {
+    const auto whole = paint(false), clipped = paint(true);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        EXPECT_EQ(PixelOf(*clipped, x, y), x < clipLeft ? kYellow : PixelOf(*whole, x, y)) << x << ", " << y;
+  };
+  {
+    SCOPED_TRACE("still");
+    expectSameColumns();
+  }
+  gif.SetAnimate(true);
+  TBitmap bound(width, height, pf24bit);
+  bound.Canvas().Draw(0, 0, gif);
+  clock->Advance(100);
+  ASSERT_TRUE(Eventually([&] { return gif.CurrentFrame() == 1; }));
+  gif.SetAnimate(false);  // stays on the second frame, painted as a still
+  {
+    SCOPED_TRACE("after the first step");
+    expectSameColumns();
+  }
+}
+
 TEST(GIFImageTest, ADetachedCanvasIsNoLongerPaintedAndMayGo) {
   auto clock = std::make_shared<TTestClock>();
   TGIFImage gif(clock);

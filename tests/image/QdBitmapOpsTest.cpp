@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -377,10 +378,55 @@ TEST_F(BitmapOps, FlattenGraphicRepairsTransparentGifPixels) {
   EXPECT_EQ(RgbAt(dst, 2, 1), 0u);
   EXPECT_EQ(RgbAt(dst, 2, 3), 0x0000FFu);
 
+  // A GIF moved on to a frame drawn over the first: its pixels, and still the background
+  // where the first frame is transparent.
+  auto clock = std::make_shared<fixtures::TTestClock>();
+  TGIFImage moved(clock);
+  fixtures::LoadInto(moved, Gif({OffsetFrame(3), fixtures::SolidFrame(0, 0, 4, 4, 1)}));
+  moved.SetAnimate(true);
+  TBitmap bound(4, 4, pf24bit);
+  bound.Canvas().Draw(0, 0, moved);
+  clock->Advance(100);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (moved.CurrentFrame() != 1 && std::chrono::steady_clock::now() < end) Sleep(1);
+  moved.SetAnimate(false);
+  ASSERT_EQ(moved.CurrentFrame(), 1);
+  FlattenGraphic(moved, dst, clBlue);
+  EXPECT_EQ(PixelsOf(dst, 0x0000FF), (std::vector<TPoint>{Point(1, 1), Point(2, 3)}));
+  EXPECT_EQ(PixelsOf(dst, 0xFFFFFF).size(), 14u);
+
   // Any other picture is a plain draw.
   TProbeGraphic plain;
   FlattenGraphic(plain, dst, clBlue);
   EXPECT_EQ(PixelsOf(dst, 0).size(), 16u);
+}
+
+// A picture large enough that its rows are shared out among threads: every row is there,
+// in its place (a part's rows left out would stay black).
+TEST_F(BitmapOps, FlattenGraphicOfALargeGifGivesEveryRow) {
+  const int width = 2048, height = 1100;
+  std::vector<fixtures::TRgb> palette(256);
+  for (int i = 0; i < 256; ++i) palette[i] = fixtures::TRgb{uint8_t(i), uint8_t(255 - i), uint8_t(i * 7 + 1)};
+  auto indexAt = [](int x, int y) { return (y + x / 512) % 256; };
+  fixtures::TGifFrameFixture frame = fixtures::SolidFrame(0, 0, width, height, 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) frame.Indices[static_cast<size_t>(y) * width + x] = uint8_t(indexAt(x, y));
+  TGIFImage gif;
+  fixtures::LoadInto(gif, fixtures::EncodeGif(width, height, palette, {frame}));
+  TBitmap dst;
+  FlattenGraphic(gif, dst, clBlue);
+  ASSERT_EQ(dst.Width(), width);
+  ASSERT_EQ(dst.Height(), height);
+  std::vector<int> wrong;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const fixtures::TRgb c = palette[indexAt(x, y)];
+      if (RgbAt(dst, x, y) != (uint32_t(c.R) << 16 | uint32_t(c.G) << 8 | c.B)) {
+        wrong.push_back(y);
+        break;
+      }
+    }
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " rows wrong, the first " << wrong.front();
 }
 
 // ---------------------------------------------------------------------------
