@@ -1,6 +1,7 @@
 // libFuzzer target: a GIF file sized by the image view's header reader and decoded
 // through giflib, which must agree on the size; then every frame composited over the
-// ones before it, each removed by its own disposal, round to the first frame again.
+// ones before it, each removed by its own disposal, round to the first frame again. The
+// first frame's rows on a background and in parts agree with its whole rows.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   // on the screen when the animation comes round to it again: the same pixels.
   std::vector<uint32_t> first(width * static_cast<size_t>(data->Height)), row(width);
   for (int y = 0; y < data->Height; ++y) compositor.Row(y, 0, data->Width, first.data() + y * width);
+  // The same rows on an opaque background, 3 bytes a pixel, and any part of a row: the
+  // pixels of the whole row.
+  const uint32_t back = 0x123456;
+  const TGifFrameColours onBack(data->Frames[0], back), clear(data->Frames[0], 0);
+  std::vector<uint8_t> bgr(width * 3);
+  for (int y = 0; y < data->Height; ++y) {
+    const uint32_t* whole = first.data() + y * width;
+    FirstGifFrameRowBgr(*data, onBack, y, 0, data->Width, bgr.data());
+    for (size_t x = 0; x < width; ++x) {
+      const uint32_t pixel = whole[x] >> 24 ? whole[x] : back;
+      for (int c = 0; c < 3; ++c) CHECK(bgr[x * 3 + c] == (pixel >> (8 * c) & 0xFF));
+    }
+    const int left = (y * 7) % data->Width, count = (data->Width - left) / 2;
+    FirstGifFrameRow(*data, clear, y, left, count, row.data());
+    CHECK(std::equal(row.begin(), row.begin() + count, whole + left));
+  }
   const int frames = static_cast<int>(data->Frames.size());
   for (int i = 0; i <= frames; ++i) {
     CHECK(compositor.Frame() == i % frames);
