@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 
 #include "platform/base/Exception.h"
 #include "platform/ui/Messages.h"
@@ -29,6 +30,7 @@ class TWindowHook {
 
  private:
   friend class TWinControl;
+  struct TLink;
 
   static LRESULT CALLBACK SubclassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                        DWORD_PTR data);
@@ -38,5 +40,8 @@ class TWindowHook {
 
   TWinControl* FControl;
   THandler FHandler;
+  // What the window's subclass refers to; it outlives the hook while a message of the
+  // window is being handled.
+  std::shared_ptr<TLink> FLink;
   HWND FWindow = nullptr;
 };
