@@ -62,12 +62,17 @@ class TempFolder {
 // Restores the seams whatever a test did.
 class KPLibTest : public ::testing::Test {
  protected:
+  // A main window's language set-up, in another suite, leaves its caption in place.
+  void SetUp() override { ResetSeams(); }
   void TearDown() override {
+    ResetSeams();
+    Drain();
+  }
+  static void ResetSeams() {
     SetMessageBoxAnswerer(nullptr);
     SetMessageBoxAppHook(nullptr);
     SetMsgDialogCaptionFunc(nullptr);
     SetWindowsVersionQuery(nullptr);
-    Drain();
   }
 };
 
