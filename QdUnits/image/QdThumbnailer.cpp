@@ -370,9 +370,7 @@ void TQdThumbnailer::DecodeThumbnail(TStream& AStream, const String& AFileName) 
         // animate in.
         const TGifData gif = DecodeGif(ReadPictureBytes(AStream));
         if (gif.Frames.empty()) return;
-        const TColor rgb = ColorToRGB(BackgroundColor);
-        const TGifFrameColours colours(
-            gif.Frames[0], (uint32_t{GetRValue(rgb)} << 16) | (uint32_t{GetGValue(rgb)} << 8) | GetBValue(rgb));
+        const TGifFrameColours colours(gif.Frames[0], PixelOfRGB(ColorToRGB(BackgroundColor)));
         TRowTaker taker(*this, gif.Width, gif.Height);
         // What it shows first, straight from the first frame's colour indices: its screen
         // holds nothing else yet, and compositing and drawing the whole screen would cost
@@ -563,8 +561,7 @@ void TQdThumbnailer::DrawBrokenMark(TCanvas& ACanvas) const {
   GpGraphics* graphics = nullptr;
   if (GdipCreateFromHDC(ACanvas.Handle(), &graphics) != Ok) return;
   GdipSetSmoothingMode(graphics, SmoothingModeAntiAlias);
-  const COLORREF rgb = static_cast<COLORREF>(ColorToRGB(BrokenMarkColor));
-  const ARGB color = 0xFF000000u | (ARGB{GetRValue(rgb)} << 16) | (ARGB{GetGValue(rgb)} << 8) | GetBValue(rgb);
+  const ARGB color = 0xFF000000u | PixelOfRGB(ColorToRGB(BrokenMarkColor));
   GpPen* pen = nullptr;
   if (GdipCreatePen1(color, 2.0f, UnitPixel, &pen) == Ok) {
     const auto size = static_cast<REAL>(FSize);

@@ -68,6 +68,10 @@ constexpr uint8_t GetRValue(TColor c) { return static_cast<uint8_t>(c & 0xFF); }
 constexpr uint8_t GetGValue(TColor c) { return static_cast<uint8_t>((c >> 8) & 0xFF); }
 constexpr uint8_t GetBValue(TColor c) { return static_cast<uint8_t>((c >> 16) & 0xFF); }
 constexpr TColor RGBColor(uint8_t r, uint8_t g, uint8_t b) { return r | (g << 8) | (b << 16); }
+// An RGB colour as a 32-bit DIB pixel (blue, green, red in memory), alpha 0.
+constexpr uint32_t PixelOfRGB(TColor c) {
+  return (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c);
+}
 
 // Resolves a system colour to its RGB value (GetSysColor on Windows; a fixed classic
 // palette in the portable build). Plain colours are returned unchanged.

@@ -166,9 +166,7 @@ bool TGIFImage::AssignTo(TGraphic& dest) const {
 
 int TGIFImage::FrameRowsOnColour(int first, int last, TColor colour, uint8_t* out, size_t rowBytes) const {
   if (!FPlayback) return 0;
-  const TColor rgb = ColorToRGB(colour);
-  const uint32_t pixel = (uint32_t{GetRValue(rgb)} << 16) | (uint32_t{GetGValue(rgb)} << 8) | GetBValue(rgb);
-  return FPlayback->RowsOnColour(first, last, pixel, out, rowBytes);
+  return FPlayback->RowsOnColour(first, last, PixelOfRGB(ColorToRGB(colour)), out, rowBytes);
 }
 
 void TGIFImage::SaveToClipboardFormat(UINT& format, HANDLE& data, HPALETTE& palette) const {
